@@ -1,0 +1,327 @@
+#include "uConversion.h"
+#include "uErrors.h"
+#include "uFileSystem.h"
+#include "uMessages.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view Arrow = "-->";
+
+bool IsPathSeparator(QChar C)
+{
+#ifdef Q_OS_WIN
+    return C == u'\\' || C == u'/' || C == u':';
+#else
+    return C == u'/';
+#endif
+}
+
+qsizetype FindArrow(QByteArrayView Line)
+{
+    auto Found = std::string_view(Line.data(), size_t(Line.size())).find(Arrow);
+    return Found == std::string_view::npos ? -1 : qsizetype(Found);
+}
+
+bool IsTimingLine(QByteArrayView Line)
+{
+    return FindArrow(Line) >= 0;
+}
+
+// A WebVTT comment block starts with "NOTE" alone or followed by a space or a tab.
+bool IsNoteLine(QByteArrayView Line)
+{
+    return Line.startsWith("NOTE") && (Line.size() == 4 || Line[4] == ' ' || Line[4] == '\t');
+}
+
+// Field without its spaces (U+0020 only: a tab stays and makes the field fail).
+QByteArrayView WithoutSpaces(QByteArrayView Field, TPodArray<char> &Buffer)
+{
+    Buffer.Resize(Field.size());
+    char *Out = Buffer.Data();
+    for (char C : Field)
+        if (C != ' ')
+            *Out++ = C;
+    return QByteArrayView(Buffer.Data(), Out - Buffer.Data());
+}
+
+} // namespace
+
+bool TConversion::OpenSubtitleFile(const QString &FileFullName)
+{
+    FFileFullName = FileFullName;
+    qsizetype NameStart = FileFullName.size();
+    while (NameStart > 0 && !IsPathSeparator(FileFullName[NameStart - 1]))
+        --NameStart;
+    FFilePath = FileFullName.left(NameStart);
+    FFileName = FileFullName.mid(NameStart);
+    qsizetype Dot = FileFullName.lastIndexOf(u'.');
+    FFileExt = Dot >= NameStart && Dot > 0 ? FileFullName.mid(Dot) : QString();
+    FFileName.chop(FFileExt.size());
+
+    // Lower-cased in the ASCII letters only, as the file systems compare names.
+    QString Extension = FFileExt;
+    for (QChar &C : Extension)
+        if (C >= u'A' && C <= u'Z')
+            C = QChar(C.unicode() + (u'a' - u'A'));
+    if (Extension == u".vtt") {
+        FSourceSubtitleFileFormat = sffVtt;
+    } else if (Extension == u".srt") {
+        FSourceSubtitleFileFormat = sffSrt;
+    } else {
+        AddMessage(SUnknownFormat + FFileExt);
+        return false;
+    }
+    ConvertSubtitleFile();
+    return true;
+}
+
+void TConversion::ConvertSubtitleFile()
+{
+    BeginRun(FFileFullName);
+    AddMessage(SReading);
+    CheckLoaded(FSource.LoadFromFile(FFileFullName));
+    AddMessage(SReadingDone);
+    Analyse();
+
+    const QString Extension = TargetExtension();
+    QString ChosenName = FFileName;
+    QString OutputPath = FFilePath + ChosenName + Extension;
+    bool Cancelled = false;
+    while (FileExists(OutputPath) && !Cancelled) {
+        if (!InputQuery(SFileExistsCaption.arg(FFileName + Extension), SNewNamePrompt, ChosenName))
+            Cancelled = true;
+        OutputPath = FFilePath + ChosenName + Extension;
+    }
+    if (Cancelled) {
+        AddMessage(QString());
+        AddMessage(SCancelled);
+        Abort();
+    }
+
+    AddMessage(SSaving.arg(ChosenName + Extension));
+    // The answer is a name, not a path: it may not lead elsewhere.
+    for (QChar C : ChosenName)
+        if (IsPathSeparator(C) || C.isNull())
+            throw EFCreateError(SCannotCreate.arg(OutputPath, SErrorInvalidName));
+    FDest.SaveToFile(OutputPath, OutputEncoding());
+    EndRun();
+}
+
+void TConversion::ConvertStream(TSubtitleFileFormat Format, int InputFd, int OutputFd)
+{
+    FFileFullName = SStandardInput;
+    FFilePath.clear();
+    FFileName.clear();
+    FFileExt.clear();
+    FSourceSubtitleFileFormat = Format;
+    BeginRun(FFileFullName);
+    AddMessage(SReading);
+    CheckLoaded(FSource.LoadFromStream(InputFd, FFileFullName));
+    AddMessage(SReadingDone);
+    Analyse();
+    AddMessage(SSaving.arg(SStandardOutput));
+    FDest.SaveToStream(OutputFd, OutputEncoding());
+    EndRun();
+}
+
+QString TConversion::TargetExtension() const
+{
+    return FSourceSubtitleFileFormat == sffVtt ? QStringLiteral(".srt") : QStringLiteral(".vtt");
+}
+
+void TConversion::BeginRun(const QString &SourceName)
+{
+    AddMessage(SSourceFile + SourceName);
+    AddMessage(QString());
+    FDest.Clear();
+    if (FSourceSubtitleFileFormat == sffSrt) {
+        FDest.Add("WEBVTT");
+        FDest.Add({});
+    }
+}
+
+void TConversion::CheckLoaded(const TLoadResult &Result)
+{
+    FDest.SetEncoding(FSource.Encoding());
+    if (Result.InvalidUtf8Offset >= 0) {
+        AddMessage(QString());
+        AddMessage(SInvalidUtf8.arg(Result.InvalidUtf8Offset));
+        Abort();
+    }
+}
+
+// The cue pass: everything before the first timing line is header; cue numbers and identifiers
+// (the line right before a timing line) are dropped, cues renumbered from 1, timing lines
+// rewritten, text copied as it is, and never two empty lines in a row.
+void TConversion::Analyse()
+{
+    AddMessage(SAnalysing);
+    const bool VttSource = FSourceSubtitleFileFormat == sffVtt;
+    const qsizetype Count = FSource.Count();
+    TPodArray<char> Field;
+    qsizetype CueCount = 0;
+    bool InComment = false;
+    bool IsTiming = Count > 0 && IsTimingLine(FSource.Line(0));
+    for (qsizetype I = 0; I < Count; ++I) {
+        const QByteArrayView Line = FSource.Line(I);
+        const bool NextIsTiming = I + 1 < Count && IsTimingLine(FSource.Line(I + 1));
+        if (IsTiming) {
+            AddCue(I, Line, ++CueCount, Field);
+            InComment = false;
+        } else if (CueCount == 0 || (InComment && !Line.isEmpty())) {
+            // header, or a comment
+        } else if (Line.isEmpty()) {
+            InComment = false;
+            AddSeparatingEmptyLine();
+        } else if (VttSource && FSource.Line(I - 1).isEmpty() && IsNoteLine(Line)) {
+            InComment = true;
+        } else if (!NextIsTiming) {
+            FDest.Add(Line);
+        }
+        IsTiming = NextIsTiming;
+    }
+    if (VttSource && CueCount == 0) {
+        AddMessage(QString());
+        AddMessage(SNoTimingLine);
+        Abort();
+    }
+    AddMessage(SAnalysingDone);
+}
+
+void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype CueNumber,
+                         TPodArray<char> &Field)
+{
+    const qsizetype At = FindArrow(Line);
+    const TTimeText Start = GetCorrectTime(LineIndex, WithoutSpaces(Line.first(At), Field), 1);
+    const TTimeText End = GetCorrectTime(LineIndex, WithoutSpaces(Line.sliced(At + 3), Field), 2);
+    AddSeparatingEmptyLine();
+    char Number[24];
+    FDest.Add(QByteArrayView(Number, std::to_chars(Number, Number + sizeof Number, CueNumber).ptr));
+    char Timing[Start.size() + 5 + End.size()];
+    std::memcpy(Timing, Start.data(), Start.size());
+    std::memcpy(Timing + Start.size(), " --> ", 5);
+    std::memcpy(Timing + Start.size() + 5, End.data(), End.size());
+    FDest.Add(QByteArrayView(Timing, sizeof Timing));
+}
+
+void TConversion::AddSeparatingEmptyLine()
+{
+    if (FDest.Count() > 0 && !FDest.Line(FDest.Count() - 1).isEmpty())
+        FDest.Add({});
+}
+
+// A source with a byte-order mark may hold any character: only UTF-8 keeps them all. WebVTT is
+// UTF-8 by definition, so 8-bit text that is not valid UTF-8 is turned into it.
+TSaveEncoding TConversion::OutputEncoding() const
+{
+    if (FDest.Encoding() == teUtf8)
+        return seUtf8WithMark;
+    if (FSourceSubtitleFileFormat == sffSrt && !FDest.IsValidUtf8())
+        return seUtf8WithMark;
+    return seAsIs;
+}
+
+void TConversion::EndRun()
+{
+    AddMessage(SSavingDone);
+    AddMessage(QString());
+    AddMessage(SSuccess);
+}
+
+// The field is read backwards from its decimal separator: milliseconds after it, then seconds,
+// minutes and optional hours, each of one or two digits, separated by colons.
+TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText,
+                                      qint32 FieldNumber)
+{
+    if (FieldNumber != 1 && FieldNumber != 2)
+        throw Exception(SFieldNumberInvalid + QString::number(FieldNumber));
+    const bool VttSource = FSourceSubtitleFileFormat == sffVtt;
+    const qsizetype Length = TimeText.size();
+    // 1-based positions; outside the text there is no character.
+    auto At = [&](qsizetype P) { return P >= 1 && P <= Length ? TimeText[P - 1] : '\0'; };
+    // The Count characters from position From as a decimal number, or -1.
+    auto Number = [&](qsizetype From, qsizetype Count) {
+        if (Count < 1 || From < 1 || From + Count - 1 > Length)
+            return -1;
+        int Value = 0;
+        for (qsizetype P = From; P < From + Count; ++P) {
+            char C = TimeText[P - 1];
+            if (C < '0' || C > '9')
+                return -1;
+            Value = Value * 10 + (C - '0');
+        }
+        return Value;
+    };
+
+    qsizetype P = TimeText.indexOf(VttSource ? '.' : ',') + 1;
+    const int Milliseconds = Number(P + 1, qMin(qsizetype(3), Length - P));
+    if (Milliseconds < 0)
+        ReportTimeError(LineIndex, SMillisecondsWrong, FieldNumber, false);
+
+    int Seconds;
+    if (At(P - 2) == ':') {
+        Seconds = Number(P - 1, 1);
+        P -= 2;
+    } else {
+        Seconds = Number(P - 2, 2);
+        P -= 3;
+        if (At(P) != ':')
+            Seconds = -1;
+    }
+    if (Seconds < 0 || Seconds > 59)
+        ReportTimeError(LineIndex, SSecondsWrong, FieldNumber, false);
+
+    int Minutes;
+    if (P == 2 || At(P - 2) == ':') {
+        Minutes = Number(P - 1, 1);
+        P -= 2;
+    } else {
+        Minutes = Number(P - 2, 2);
+        P -= 3;
+        if (P > 0 && At(P) != ':')
+            Minutes = -1;
+    }
+    if (Minutes < 0 || Minutes > 59)
+        ReportTimeError(LineIndex, SMinutesWrong, FieldNumber, false);
+
+    int Hours = 0;
+    if (P >= 1) {
+        Hours = P - 1 == 1 || P - 1 == 2 ? Number(1, P - 1) : -1;
+        if (Hours < 0)
+            ReportTimeError(LineIndex, SHoursWrong, FieldNumber, true);
+    }
+
+    TTimeText Result;
+    auto Put = [&Result](int Offset, int Value, int Digits) {
+        for (int D = Digits - 1; D >= 0; --D, Value /= 10)
+            Result[Offset + D] = char('0' + Value % 10);
+    };
+    Put(0, Hours, 2);
+    Result[2] = ':';
+    Put(3, Minutes, 2);
+    Result[5] = ':';
+    Put(6, Seconds, 2);
+    Result[8] = VttSource ? ',' : '.';
+    Put(9, Milliseconds, 3);
+    return Result;
+}
+
+void TConversion::ReportTimeError(qsizetype LineIndex, const QString &Detail, qint32 FieldNumber,
+                                  bool RepeatLine)
+{
+    const QString Line = FSource.Strings(LineIndex);
+    AddMessage(QString());
+    AddMessage(SLineNotConform.arg(LineIndex + 1).arg(
+            FSourceSubtitleFileFormat == sffVtt ? SFormatVtt : SFormatSrt));
+    AddMessage(QString());
+    AddMessage(Detail + (FieldNumber == 1 ? SFirstField : SSecondField) + STimeField + Line);
+    if (RepeatLine) {
+        AddMessage(QString());
+        AddMessage(Line);
+    }
+    Abort();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "uLineList.h"
+#include <QString>
+#include <array>
+
+// The format of a source file; the output is always the other one.
+enum TSubtitleFileFormat { sffVtt, sffSrt };
+
+// A normalised time field: HH:MM:SS, the target's decimal separator, three-digit milliseconds.
+using TTimeText = std::array<char, 12>;
+
+// Converts one subtitle file between WebVTT and SubRip. It knows nothing of its host but the two
+// operations a host provides: the message log and the name prompt.
+class TConversion
+{
+public:
+    virtual ~TConversion() = default;
+
+    // Converts the file at FileFullName into the other format, next to it; true when written.
+    // An unrecognised extension is only logged. Failures are exceptions: EAbort after the
+    // reason has been logged, any other one to be shown.
+    bool OpenSubtitleFile(const QString &FileFullName);
+    // Converts a whole stream of the given format into another one.
+    void ConvertStream(TSubtitleFileFormat Format, int InputFd, int OutputFd);
+
+protected:
+    // Appends one line to the log, at once.
+    virtual void AddMessage(const QString &Text) = 0;
+    // Asks for a text, showing Value first; true, with Value edited, when OK was chosen.
+    virtual bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) = 0;
+
+    void ConvertSubtitleFile();
+    // Checks and rewrites one time field of the timing line at LineIndex of FSource, spaces
+    // already removed; FieldNumber 1 is the start, 2 the end. Logs and aborts when malformed.
+    TTimeText GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText, qint32 FieldNumber);
+
+    QString FFileFullName;
+    QString FFilePath;
+    QString FFileName;
+    QString FFileExt;
+    TSubtitleFileFormat FSourceSubtitleFileFormat = sffVtt;
+    TLineList FSource;
+    TLineList FDest;
+
+private:
+    QString TargetExtension() const;
+    void BeginRun(const QString &SourceName);
+    void CheckLoaded(const TLoadResult &Result);
+    void Analyse();
+    void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype CueNumber,
+                TPodArray<char> &Field);
+    void AddSeparatingEmptyLine();
+    TSaveEncoding OutputEncoding() const;
+    void EndRun();
+    [[noreturn]] void ReportTimeError(qsizetype LineIndex, const QString &Detail,
+                                      qint32 FieldNumber, bool RepeatLine);
+};

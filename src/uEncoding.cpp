@@ -1,0 +1,136 @@
+#include "uEncoding.h"
+
+#include <cstring>
+
+namespace {
+
+// Bytes 0x80 to 0x9F of Windows-1252; the rest of the code page is Latin-1.
+constexpr char16_t Windows1252High[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char *PutUtf8(char32_t Code, char *Out)
+{
+    if (Code < 0x80) {
+        *Out++ = char(Code);
+    } else if (Code < 0x800) {
+        *Out++ = char(0xC0 | (Code >> 6));
+        *Out++ = char(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        *Out++ = char(0xE0 | (Code >> 12));
+        *Out++ = char(0x80 | ((Code >> 6) & 0x3F));
+        *Out++ = char(0x80 | (Code & 0x3F));
+    } else {
+        *Out++ = char(0xF0 | (Code >> 18));
+        *Out++ = char(0x80 | ((Code >> 12) & 0x3F));
+        *Out++ = char(0x80 | ((Code >> 6) & 0x3F));
+        *Out++ = char(0x80 | (Code & 0x3F));
+    }
+    return Out;
+}
+
+bool IsContinuation(uchar Byte)
+{
+    return (Byte & 0xC0) == 0x80;
+}
+
+} // namespace
+
+char16_t AnsiToUnicode(uchar Byte)
+{
+    return Byte >= 0x80 && Byte < 0xA0 ? Windows1252High[Byte - 0x80] : char16_t(Byte);
+}
+
+QString AnsiToString(QByteArrayView Bytes)
+{
+    QString Text(Bytes.size(), Qt::Uninitialized);
+    char16_t *Out = reinterpret_cast<char16_t *>(Text.data());
+    for (char Byte : Bytes)
+        *Out++ = AnsiToUnicode(uchar(Byte));
+    return Text;
+}
+
+qsizetype FindInvalidUtf8(QByteArrayView Bytes)
+{
+    const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
+    const qsizetype Size = Bytes.size();
+    qsizetype I = 0;
+    while (I < Size) {
+        // Runs of ASCII, eight bytes at a time.
+        if (I + 8 <= Size) {
+            quint64 Word;
+            std::memcpy(&Word, Data + I, 8);
+            if ((Word & 0x8080808080808080ULL) == 0) {
+                I += 8;
+                continue;
+            }
+        }
+        uchar Lead = Data[I];
+        if (Lead < 0x80) {
+            ++I;
+            continue;
+        }
+        qsizetype Length;
+        uchar Low = 0x80, High = 0xBF; // allowed range of the second byte
+        if (Lead >= 0xC2 && Lead <= 0xDF) {
+            Length = 2;
+        } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+            Length = 3;
+            if (Lead == 0xE0)
+                Low = 0xA0; // overlong
+            else if (Lead == 0xED)
+                High = 0x9F; // surrogates
+        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+            Length = 4;
+            if (Lead == 0xF0)
+                Low = 0x90; // overlong
+            else if (Lead == 0xF4)
+                High = 0x8F; // beyond U+10FFFF
+        } else {
+            return I;
+        }
+        if (I + Length > Size || Data[I + 1] < Low || Data[I + 1] > High)
+            return I;
+        for (qsizetype K = 2; K < Length; ++K)
+            if (!IsContinuation(Data[I + K]))
+                return I;
+        I += Length;
+    }
+    return -1;
+}
+
+void AppendAnsiAsUtf8(QByteArrayView Bytes, TPodArray<char> &Out)
+{
+    qsizetype Start = Out.Size();
+    Out.Resize(Start + 3 * Bytes.size());
+    char *Put = Out.Data() + Start;
+    for (char Byte : Bytes)
+        Put = PutUtf8(AnsiToUnicode(uchar(Byte)), Put);
+    Out.Resize(Put - Out.Data());
+}
+
+void AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, TPodArray<char> &Out)
+{
+    const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
+    const qsizetype Units = Bytes.size() / 2;
+    auto Unit = [&](qsizetype I) -> char16_t {
+        return LittleEndian ? char16_t(Data[2 * I] | Data[2 * I + 1] << 8)
+                            : char16_t(Data[2 * I] << 8 | Data[2 * I + 1]);
+    };
+    qsizetype Start = Out.Size();
+    Out.Resize(Start + 3 * Units); // no unit takes more than three bytes, nor a pair more than six
+    char *Put = Out.Data() + Start;
+    for (qsizetype I = 0; I < Units; ++I) {
+        char32_t Code = Unit(I);
+        if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Units && Unit(I + 1) >= 0xDC00
+            && Unit(I + 1) <= 0xDFFF) {
+            Code = 0x10000 + ((Code - 0xD800) << 10) + (Unit(I + 1) - 0xDC00);
+            ++I;
+        } else if (Code >= 0xD800 && Code <= 0xDFFF) {
+            Code = 0xFFFD;
+        }
+        Put = PutUtf8(Code, Put);
+    }
+    Out.Resize(Put - Out.Data());
+}
