@@ -1,0 +1,82 @@
+#pragma once
+
+#include "uConversion.h"
+#include "uErrors.h"
+
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// A host for the conversion that records the log and the prompts, and answers the prompts from
+// a script: a text is typed and confirmed with OK, std::nullopt is "Annuler".
+class TTestConversion : public TConversion
+{
+public:
+    using TConversion::FDest;
+    using TConversion::FFileExt;
+    using TConversion::FFileName;
+    using TConversion::FFilePath;
+    using TConversion::FSource;
+    using TConversion::FSourceSubtitleFileFormat;
+    using TConversion::GetCorrectTime;
+
+    struct TQuery
+    {
+        QString Caption, Prompt, Value;
+    };
+
+    QStringList Log;
+    QList<TQuery> Queries;
+    QList<std::optional<QString>> Answers;
+    // Called with each log line as it is written, to act between two steps of a run.
+    std::function<void(const QString &)> OnMessage;
+
+    // Runs OpenSubtitleFile as an event handler would: "converted", "not converted", "abort",
+    // or the message of any other exception.
+    QString Run(const QString &FileName)
+    {
+        try {
+            return OpenSubtitleFile(FileName) ? QStringLiteral("converted")
+                                              : QStringLiteral("not converted");
+        } catch (const EAbort &) {
+            return QStringLiteral("abort");
+        } catch (const Exception &E) {
+            return E.Message();
+        }
+    }
+
+protected:
+    void AddMessage(const QString &Text) override
+    {
+        Log << Text;
+        if (OnMessage)
+            OnMessage(Text);
+    }
+
+    bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override
+    {
+        Queries << TQuery{Caption, Prompt, Value};
+        if (Answers.isEmpty() || !Answers.first()) {
+            if (!Answers.isEmpty())
+                Answers.removeFirst();
+            return false;
+        }
+        Value = *Answers.takeFirst();
+        return true;
+    }
+};
+
+inline QByteArray ReadAll(const QString &FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<missing>");
+}
+
+inline void WriteAll(const QString &FileName, const QByteArray &Bytes)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size())
+        qFatal("cannot write %s", qPrintable(FileName));
+}

@@ -1,0 +1,160 @@
+#include "TTestConversion.h"
+
+#include <QtTest>
+
+// The cue pass, seen through whole conversions: source bytes in, output bytes out.
+class TCuePassTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void WorkedExamples_data();
+    void WorkedExamples();
+    void Converts_data();
+    void Converts();
+    void StopsWithoutTimingLine();
+    void StopsOnMalformedFieldWritingNothing();
+    void CorpusFilesEndCleanly();
+
+private:
+    QTemporaryDir FFolder;
+};
+
+void TCuePassTest::WorkedExamples_data()
+{
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<QString>("Expected");
+    QTest::newRow("WebVTT to SubRip") << "worked-example.vtt" << "worked-example.expected.srt";
+    QTest::newRow("SubRip to WebVTT") << "worked-example.srt" << "worked-example.expected.vtt";
+}
+
+void TCuePassTest::WorkedExamples()
+{
+    QFETCH(QString, Source);
+    QFETCH(QString, Expected);
+    const QString Input = FFolder.filePath(Source);
+    QFile::remove(Input);
+    QVERIFY(QFile::copy(SUBLEXA_TEST_DATA "/" + Source, Input));
+    const QString Output = Input.chopped(4) + Expected.right(4);
+    QFile::remove(Output);
+    TTestConversion Conversion;
+    QCOMPARE(Conversion.Run(Input), QString("converted"));
+    QCOMPARE(ReadAll(Output), ReadAll(SUBLEXA_TEST_DATA "/" + Expected));
+}
+
+void TCuePassTest::Converts_data()
+{
+    QTest::addColumn<QString>("Extension");
+    QTest::addColumn<QByteArray>("Source");
+    QTest::addColumn<QByteArray>("Expected");
+
+    const QByteArray Head = "WEBVTT\n\n00:01.000 --> 00:02.000\n";
+    const QByteArray Cue1 = "1\r\n00:00:01,000 --> 00:00:02,000\r\n";
+    const QByteArray Cue2 = "2\r\n00:00:03,000 --> 00:00:04,000\r\n";
+
+    QTest::newRow("text of digits stays") << ".vtt" << Head + "1984\n42\n" << Cue1 + "1984\r\n42\r\n";
+    QTest::newRow("cue numbers renumbered")
+            << ".srt" << QByteArray("7\n00:00:01,000 --> 00:00:02,000\nA\n\n3\n00:00:03,000 --> "
+                                    "00:00:04,000\nB\n")
+            << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n2\r\n"
+                          "00:00:03.000 --> 00:00:04.000\r\nB\r\n");
+    QTest::newRow("comment after a cue dropped")
+            << ".vtt" << Head + "A\n\nNOTE one\ntwo\n\nNOTE\n\n00:03.000 --> 00:04.000\nB\n"
+            << Cue1 + "A\r\n\r\n" + Cue2 + "B\r\n";
+    QTest::newRow("comment ended by a timing line")
+            << ".vtt" << Head + "A\n\nNOTE\tx\n00:03.000 --> 00:04.000\nB\n"
+            << Cue1 + "A\r\n\r\n" + Cue2 + "B\r\n";
+    QTest::newRow("NOTE inside a cue is text")
+            << ".vtt" << Head + "NOTE text\n\nNOTEBOOK\n" << Cue1 + "NOTE text\r\n\r\nNOTEBOOK\r\n";
+    QTest::newRow("NOTE in SubRip is text")
+            << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\nNOTE x\n")
+            << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n"
+                          "NOTE x\r\n");
+    QTest::newRow("line before a timing line taken for an identifier")
+            << ".vtt" << Head + "A\nB\n00:03.000 --> 00:04.000\nC" << Cue1 + "A\r\n\r\n" + Cue2 + "C\r\n";
+    QTest::newRow("blank lines collapsed, not removed")
+            << ".vtt" << Head + "A\n\n\n\nB\n\n\n" << Cue1 + "A\r\n\r\nB\r\n\r\n";
+    QTest::newRow("cue settings dropped, spaces ignored")
+            << ".vtt" << QByteArray("WEBVTT\n\n 00:01.000-->  00:02.000 align:start line:0\nA")
+            << Cue1 + "A\r\n";
+    QTest::newRow("NUL kept") << ".vtt" << Head + QByteArray("A\0B\n", 4)
+                              << Cue1 + QByteArray("A\0B\r\n", 5);
+    QTest::newRow("lone CR line ends") << ".vtt" << QByteArray("WEBVTT\r\r00:01.000 --> 00:02.000\rA\r")
+                                       << Cue1 + "A\r\n";
+    QTest::newRow("SubRip without timing line")
+            << ".srt" << QByteArray("just text\n\n") << QByteArray("WEBVTT\r\n\r\n");
+    QTest::newRow("empty SubRip") << ".srt" << QByteArray() << QByteArray("WEBVTT\r\n\r\n");
+    QTest::newRow("timing line first, no header")
+            << ".vtt" << QByteArray("00:01.000 --> 00:02.000\nA\n") << Cue1 + "A\r\n";
+}
+
+void TCuePassTest::Converts()
+{
+    QFETCH(QString, Extension);
+    QFETCH(QByteArray, Source);
+    QFETCH(QByteArray, Expected);
+    QTemporaryDir Folder;
+    const QString Input = Folder.filePath("in" + Extension);
+    WriteAll(Input, Source);
+    TTestConversion Conversion;
+    QCOMPARE(Conversion.Run(Input), QString("converted"));
+    QCOMPARE(ReadAll(Folder.filePath(Extension == ".vtt" ? "in.srt" : "in.vtt")), Expected);
+}
+
+void TCuePassTest::StopsWithoutTimingLine()
+{
+    QTemporaryDir Folder;
+    WriteAll(Folder.filePath("in.vtt"), "WEBVTT\n\nNOTE nothing here\n");
+    TTestConversion Conversion;
+    QCOMPARE(Conversion.Run(Folder.filePath("in.vtt")), QString("abort"));
+    QCOMPARE(Conversion.Log.mid(4),
+             QStringList({"- Analyse...", "",
+                          "ERREUR : Le fichier source ne contient aucune ligne de temps (-->)."}));
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"in.vtt"});
+}
+
+void TCuePassTest::StopsOnMalformedFieldWritingNothing()
+{
+    QTemporaryDir Folder;
+    WriteAll(Folder.filePath("in.srt"),
+             "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04\nB\n");
+    TTestConversion Conversion;
+    QCOMPARE(Conversion.Run(Folder.filePath("in.srt")), QString("abort"));
+    QCOMPARE(Conversion.Log.last(),
+             QString("Les millièmes sont erronés dans le 2ème champ de temps : 00:00:03,000 --> "
+                     "00:00:04"));
+    QCOMPARE(Conversion.Log[Conversion.Log.size() - 3],
+             QString("ERREUR : La ligne 6 du fichier source n'est pas conforme aux spécifications "
+                     "SubRip (.srt) :"));
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"in.srt"});
+}
+
+// Real files written by others: each ends in a written file or a report, never anything else.
+void TCuePassTest::CorpusFilesEndCleanly()
+{
+    QDirIterator It(SUBLEXA_CORPUS, {"*.vtt", "*.srt"}, QDir::Files, QDirIterator::Subdirectories);
+    int Files = 0;
+    while (It.hasNext()) {
+        const QString Source = It.next();
+        QTemporaryDir Folder;
+        const QString Input = Folder.filePath(QFileInfo(Source).fileName());
+        QVERIFY(QFile::copy(Source, Input));
+        TTestConversion Conversion;
+        const QString Outcome = Conversion.Run(Input);
+        const QStringList Written = QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden);
+        if (Outcome == "converted") {
+            QCOMPARE(Written.size(), 2);
+            QCOMPARE(Conversion.Log.last(), QString("Conversion terminée avec SUCCÈS."));
+        } else {
+            QVERIFY2(Outcome == "abort", qPrintable(Source + ": " + Outcome));
+            QVERIFY2(Conversion.Log.last().startsWith("ERREUR") || Conversion.Log.size() > 7,
+                     qPrintable(Source));
+            QCOMPARE(Written.size(), 1);
+        }
+        ++Files;
+    }
+    QVERIFY(Files > 50);
+}
+
+QTEST_GUILESS_MAIN(TCuePassTest)
+#include "tst_CuePass.moc"
