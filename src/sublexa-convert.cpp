@@ -14,23 +14,23 @@
 namespace {
 
 const QString SHelp = QStringLiteral(
-        "Utilisation : sublexa-convert [OPTION]... FICHIER...\n"
-        "   ou : sublexa-convert --from FORMAT -\n"
-        "Convertit chaque FICHIER de sous-titres du format WebVTT (.vtt) vers le format SubRip\n"
-        "(.srt), ou inversement selon son extension, et écrit le résultat à côté de la source,\n"
-        "sous le même nom avec l'autre extension.\n"
-        "\n"
-        "  -              lit l'entrée standard et écrit sur la sortie standard ;\n"
-        "                 le journal va alors sur la sortie d'erreur\n"
-        "  --from FORMAT  format de l'entrée standard : vtt ou srt\n"
-        "  --help         affiche cette aide et quitte\n"
-        "  --version      affiche la version et quitte\n"
-        "\n"
-        "Quand le fichier de sortie existe déjà, un nouveau nom est demandé sur le terminal ;\n"
-        "si l'entrée standard n'est pas un terminal, la conversion de ce fichier est annulée.\n"
-        "\n"
-        "Code de sortie : 0 si tous les fichiers ont été convertis, 1 sinon, 2 en cas d'erreur\n"
-        "d'utilisation.\n");
+    "Utilisation : sublexa-convert [OPTION]... FICHIER...\n"
+    "   ou : sublexa-convert --from FORMAT -\n"
+    "Convertit chaque FICHIER de sous-titres du format WebVTT (.vtt) vers le format SubRip\n"
+    "(.srt), ou inversement selon son extension, et écrit le résultat à côté de la source,\n"
+    "sous le même nom avec l'autre extension.\n"
+    "\n"
+    "  -              lit l'entrée standard et écrit sur la sortie standard ;\n"
+    "                 le journal va alors sur la sortie d'erreur\n"
+    "  --from FORMAT  format de l'entrée standard : vtt ou srt\n"
+    "  --help         affiche cette aide et quitte\n"
+    "  --version      affiche la version et quitte\n"
+    "\n"
+    "Quand le fichier de sortie existe déjà, un nouveau nom est demandé sur le terminal ;\n"
+    "si l'entrée standard n'est pas un terminal, la conversion de ce fichier est annulée.\n"
+    "\n"
+    "Code de sortie : 0 si tous les fichiers ont été convertis, 1 sinon, 2 en cas d'erreur\n"
+    "d'utilisation.\n");
 const QString SVersion = QStringLiteral("Sublexa 1.0\n");
 const QString SProgramPrefix = QStringLiteral("sublexa-convert: ");
 const QString SUsageHint = QStringLiteral("Essayez « sublexa-convert --help ».");
@@ -65,8 +65,8 @@ protected:
     {
         if (!isatty(STDIN_FILENO))
             return false; // a batch never overwrites and never waits
-        Print(stderr, Caption + u'\n' + Prompt + QStringLiteral(" [") + Value
-                      + QStringLiteral("] "));
+        Print(stderr,
+              Caption + u'\n' + Prompt + QStringLiteral(" [") + Value + QStringLiteral("] "));
         std::fflush(stderr);
         std::string Answer;
         if (!std::getline(std::cin, Answer)) {
@@ -83,8 +83,7 @@ private:
 };
 
 // Runs one conversion as the window does; true when it was written.
-template<typename TRun>
-bool RunGuarded(TRun &&Run)
+template<typename TRun> bool RunGuarded(TRun &&Run)
 {
     try {
         return Run();
@@ -153,11 +152,11 @@ int main(int argc, char *argv[])
         TConsoleConversion Conversion(stderr);
         const TSubtitleFileFormat Format = From == u"vtt" ? sffVtt : sffSrt;
         return RunGuarded([&] {
-                   Conversion.ConvertStream(Format, STDIN_FILENO, STDOUT_FILENO);
-                   return true;
-               })
-                ? 0
-                : 1;
+            Conversion.ConvertStream(Format, STDIN_FILENO, STDOUT_FILENO);
+            return true;
+        })
+            ? 0
+            : 1;
     }
 
     TConsoleConversion Conversion(stdout);

@@ -315,8 +315,8 @@ void TConversion::ReportTimeError(qsizetype LineIndex, const QString &Detail, qi
 {
     const QString Line = FSource.Strings(LineIndex);
     AddMessage(QString());
-    AddMessage(SLineNotConform.arg(LineIndex + 1).arg(
-            FSourceSubtitleFileFormat == sffVtt ? SFormatVtt : SFormatSrt));
+    AddMessage(SLineNotConform.arg(LineIndex + 1)
+                   .arg(FSourceSubtitleFileFormat == sffVtt ? SFormatVtt : SFormatSrt));
     AddMessage(QString());
     AddMessage(Detail + (FieldNumber == 1 ? SFirstField : SSecondField) + STimeField + Line);
     if (RepeatLine) {

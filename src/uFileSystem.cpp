@@ -102,10 +102,11 @@ TPodArray<char> ReadFileBytes(const QString &FileName)
     int Fd = ::open(Name.constData(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
         Fail(errno);
-    struct Closer {
+    struct Closer
+    {
         int Fd;
         ~Closer() { ::close(Fd); }
-    } Close{Fd};
+    } Close {Fd};
     struct stat Info;
     if (::fstat(Fd, &Info) != 0)
         Fail(errno);

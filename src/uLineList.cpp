@@ -17,8 +17,7 @@ bool StartsWith(const TPodArray<char> &Bytes, const char *Mark, qsizetype Length
 }
 
 // Gathers small pieces into large writes; with Transcode, turns 8-bit text into UTF-8 on the way.
-template<typename TSink>
-class TWriteBuffer
+template<typename TSink> class TWriteBuffer
 {
 public:
     TWriteBuffer(TSink &Sink, bool Transcode) : FSink(Sink), FTranscode(Transcode)
@@ -102,9 +101,8 @@ QString TLineList::Strings(qsizetype Index) const
 
 bool TLineList::IsValidUtf8() const
 {
-    return FindInvalidUtf8(QByteArrayView(FText.Data() + FStarts[0],
-                                          FStarts[Count()] - FStarts[0]))
-            < 0;
+    return FindInvalidUtf8(QByteArrayView(FText.Data() + FStarts[0], FStarts[Count()] - FStarts[0]))
+        < 0;
 }
 
 TLoadResult TLineList::LoadFromFile(const QString &FileName)
@@ -126,7 +124,7 @@ TLoadResult TLineList::LoadFromBytes(TPodArray<char> &&Bytes)
         FEncoding = teUtf8;
         qsizetype Invalid = FindInvalidUtf8(QByteArrayView(Bytes.Data() + 3, Bytes.Size() - 3));
         if (Invalid >= 0)
-            return TLoadResult{3 + Invalid};
+            return TLoadResult {3 + Invalid};
         FText = std::move(Bytes);
         SplitLines(3);
     } else if (StartsWith(Bytes, "\xFF\xFE", 2) || StartsWith(Bytes, "\xFE\xFF", 2)) {
@@ -179,8 +177,7 @@ void TLineList::SplitLines(qsizetype Begin)
     FStarts.Append(FText.Size());
 }
 
-template<typename TSink>
-void TLineList::WriteTo(TSink &&Sink, TSaveEncoding Encoding) const
+template<typename TSink> void TLineList::WriteTo(TSink &&Sink, TSaveEncoding Encoding) const
 {
     if (Encoding == seUtf8WithMark)
         Sink(Utf8Mark, 3);
@@ -206,6 +203,5 @@ void TLineList::SaveToFile(const QString &FileName, TSaveEncoding Encoding) cons
 
 void TLineList::SaveToStream(int Fd, TSaveEncoding Encoding) const
 {
-    WriteTo([Fd](const char *Data, qsizetype Size) { WriteStreamBytes(Fd, Data, Size); },
-            Encoding);
+    WriteTo([Fd](const char *Data, qsizetype Size) { WriteStreamBytes(Fd, Data, Size); }, Encoding);
 }

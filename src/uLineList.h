@@ -49,8 +49,7 @@ public:
 private:
     TLoadResult LoadFromBytes(TPodArray<char> &&Bytes);
     void SplitLines(qsizetype Begin);
-    template<typename TSink>
-    void WriteTo(TSink &&Sink, TSaveEncoding Encoding) const;
+    template<typename TSink> void WriteTo(TSink &&Sink, TSaveEncoding Encoding) const;
 
     TPodArray<char> FText;
     TPodArray<qsizetype> FStarts; // where each line starts, then where the last one ends

@@ -13,13 +13,14 @@ inline const QString SAnalysingDone = QStringLiteral("- Analyse terminée.");
 inline const QString SSaving = QStringLiteral("- Sauvegarde du fichier \"%1\"...");
 inline const QString SSavingDone = QStringLiteral("- Sauvegarde terminée.");
 inline const QString SSuccess = QStringLiteral("Conversion terminée avec SUCCÈS.");
-inline const QString SCancelled = QStringLiteral("Conversion annulée à la demande de l'utilisateur.");
+inline const QString SCancelled
+    = QStringLiteral("Conversion annulée à la demande de l'utilisateur.");
 inline const QString SUnknownFormat = QStringLiteral("ERREUR : Format de fichier non reconnu : ");
 inline const QString SInvalidUtf8 = QStringLiteral(
-        "ERREUR : Le fichier source n'est pas un texte UTF-8 valide : séquence d'octets invalide "
-        "à la position %1.");
-inline const QString SNoTimingLine =
-        QStringLiteral("ERREUR : Le fichier source ne contient aucune ligne de temps (-->).");
+    "ERREUR : Le fichier source n'est pas un texte UTF-8 valide : séquence d'octets invalide "
+    "à la position %1.");
+inline const QString SNoTimingLine
+    = QStringLiteral("ERREUR : Le fichier source ne contient aucune ligne de temps (-->).");
 
 // Standard streams of the command-line tool
 inline const QString SStandardInput = QStringLiteral("(entrée standard)");
@@ -30,9 +31,9 @@ inline const QString SFileExistsCaption = QStringLiteral("Le fichier \"%1\" exis
 inline const QString SNewNamePrompt = QStringLiteral("Saisissez un nouveau nom SANS extension :");
 
 // Time field report
-inline const QString SLineNotConform =
-        QStringLiteral("ERREUR : La ligne %1 du fichier source n'est pas conforme aux "
-                       "spécifications %2 :");
+inline const QString SLineNotConform
+    = QStringLiteral("ERREUR : La ligne %1 du fichier source n'est pas conforme aux "
+                     "spécifications %2 :");
 inline const QString SFormatVtt = QStringLiteral("WebVTT");
 inline const QString SFormatSrt = QStringLiteral("SubRip (.srt)");
 inline const QString SMillisecondsWrong = QStringLiteral("Les millièmes sont erronés dans le ");
@@ -44,27 +45,29 @@ inline const QString SSecondField = QStringLiteral("2ème");
 inline const QString STimeField = QStringLiteral(" champ de temps : ");
 
 // Error reports
-inline const QString SFieldNumberInvalid = QStringLiteral("GetCorrectTime : FieldNumber est invalide : ");
+inline const QString SFieldNumberInvalid
+    = QStringLiteral("GetCorrectTime : FieldNumber est invalide : ");
 inline const QString SListIndexError = QStringLiteral("Index de liste hors limites (%1)");
 inline const QString SCannotOpen = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2");
 inline const QString SCannotCreate = QStringLiteral("Impossible de créer le fichier \"%1\". %2");
-inline const QString SCannotWriteOutput =
-        QStringLiteral("Impossible d'écrire sur la sortie standard. %1");
+inline const QString SCannotWriteOutput
+    = QStringLiteral("Impossible d'écrire sur la sortie standard. %1");
 
 // Reasons given by the system, in the user's language
 inline const QString SErrorNotFound = QStringLiteral("Le fichier spécifié est introuvable.");
-inline const QString SErrorPathNotFound = QStringLiteral("Le chemin d'accès spécifié est introuvable.");
+inline const QString SErrorPathNotFound
+    = QStringLiteral("Le chemin d'accès spécifié est introuvable.");
 inline const QString SErrorAccessDenied = QStringLiteral("Accès refusé.");
 inline const QString SErrorIsFolder = QStringLiteral("Le nom désigne un dossier, pas un fichier.");
 inline const QString SErrorDiskFull = QStringLiteral("Espace insuffisant sur le disque.");
 inline const QString SErrorFileTooLarge = QStringLiteral("Le fichier est trop volumineux.");
 inline const QString SErrorFileExists = QStringLiteral("Le fichier existe.");
-inline const QString SErrorInvalidName = QStringLiteral(
-        "La syntaxe du nom de fichier, de répertoire ou de volume est incorrecte.");
+inline const QString SErrorInvalidName
+    = QStringLiteral("La syntaxe du nom de fichier, de répertoire ou de volume est incorrecte.");
 inline const QString SErrorNameTooLong = QStringLiteral("Le nom du fichier est trop long.");
 inline const QString SErrorReadOnly = QStringLiteral("Le support est protégé en écriture.");
-inline const QString SErrorTooManyLinks =
-        QStringLiteral("Trop de liens symboliques dans le chemin d'accès.");
+inline const QString SErrorTooManyLinks
+    = QStringLiteral("Trop de liens symboliques dans le chemin d'accès.");
 inline const QString SErrorIo = QStringLiteral("Erreur d'entrée/sortie sur le périphérique.");
 inline const QString SErrorQuota = QStringLiteral("Quota de disque dépassé.");
 inline const QString SErrorNoMemory = QStringLiteral("Mémoire insuffisante.");

@@ -13,8 +13,7 @@
 // Asks the system to back a large block with huge pages; a hint only.
 void AdviseHugePages(void *Data, size_t Bytes);
 
-template<typename T>
-class TPodArray
+template<typename T> class TPodArray
 {
     static_assert(std::is_trivially_copyable_v<T>);
 
@@ -88,4 +87,3 @@ private:
     qsizetype FSize = 0;
     qsizetype FCapacity = 0;
 };
-

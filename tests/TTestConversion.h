@@ -57,7 +57,7 @@ protected:
 
     bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override
     {
-        Queries << TQuery{Caption, Prompt, Value};
+        Queries << TQuery {Caption, Prompt, Value};
         if (Answers.isEmpty() || !Answers.first()) {
             if (!Answers.isEmpty())
                 Answers.removeFirst();

@@ -52,12 +52,11 @@ void TConversionRunTest::LogsACleanRun()
     WriteAll(Path("a.vtt"), SimpleVtt);
     TTestConversion Conversion;
     QCOMPARE(Conversion.Run(Path("a.vtt")), QString("converted"));
-    QCOMPARE(Conversion.Log, QStringList({"Fichier source : " + Path("a.vtt"), "",
-                                          "- Lecture du fichier...", "- Lecture terminée.",
-                                          "- Analyse...", "- Analyse terminée.",
-                                          "- Sauvegarde du fichier \"a.srt\"...",
-                                          "- Sauvegarde terminée.", "",
-                                          "Conversion terminée avec SUCCÈS."}));
+    QCOMPARE(Conversion.Log,
+             QStringList({"Fichier source : " + Path("a.vtt"), "", "- Lecture du fichier...",
+                          "- Lecture terminée.", "- Analyse...", "- Analyse terminée.",
+                          "- Sauvegarde du fichier \"a.srt\"...", "- Sauvegarde terminée.", "",
+                          "Conversion terminée avec SUCCÈS."}));
     QVERIFY(Conversion.Queries.isEmpty());
     QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);
 }
@@ -69,13 +68,34 @@ void TConversionRunTest::SplitsThePath_data()
     QTest::addColumn<QString>("BaseName");
     QTest::addColumn<QString>("Extension");
 
-    QTest::newRow("upper case") << "Film.VTT" << "Film.srt" << "Film" << ".VTT";
-    QTest::newRow("mixed case") << "Film.Srt" << "Film.vtt" << "Film" << ".Srt";
-    QTest::newRow("several dots") << "Movie.EN.vtt" << "Movie.EN.srt" << "Movie.EN" << ".vtt";
-    QTest::newRow("no extension") << "Movie" << "" << "Movie" << "";
-    QTest::newRow("other extension") << "Movie.txt" << "" << "Movie" << ".txt";
-    QTest::newRow("name is only an extension") << ".vtt" << ".srt" << "" << ".vtt";
-    QTest::newRow("non-ASCII not folded") << "x.VTİ" << "" << "x" << ".VTİ";
+    QTest::newRow("upper case") << "Film.VTT"
+                                << "Film.srt"
+                                << "Film"
+                                << ".VTT";
+    QTest::newRow("mixed case") << "Film.Srt"
+                                << "Film.vtt"
+                                << "Film"
+                                << ".Srt";
+    QTest::newRow("several dots") << "Movie.EN.vtt"
+                                  << "Movie.EN.srt"
+                                  << "Movie.EN"
+                                  << ".vtt";
+    QTest::newRow("no extension") << "Movie"
+                                  << ""
+                                  << "Movie"
+                                  << "";
+    QTest::newRow("other extension") << "Movie.txt"
+                                     << ""
+                                     << "Movie"
+                                     << ".txt";
+    QTest::newRow("name is only an extension") << ".vtt"
+                                               << ".srt"
+                                               << ""
+                                               << ".vtt";
+    QTest::newRow("non-ASCII not folded") << "x.VTİ"
+                                          << ""
+                                          << "x"
+                                          << ".VTİ";
 }
 
 void TConversionRunTest::SplitsThePath()
@@ -91,8 +111,9 @@ void TConversionRunTest::SplitsThePath()
     QCOMPARE(Conversion.FFileName, BaseName);
     QCOMPARE(Conversion.FFileExt, Extension);
     if (Output.isEmpty()) {
-        QCOMPARE(Conversion.Log, QStringList{"ERREUR : Format de fichier non reconnu : " + Extension});
-        QCOMPARE(Files(), QStringList{Name});
+        QCOMPARE(Conversion.Log,
+                 QStringList {"ERREUR : Format de fichier non reconnu : " + Extension});
+        QCOMPARE(Files(), QStringList {Name});
     } else {
         QVERIFY(Files().contains(Output));
     }
@@ -141,7 +162,8 @@ void TConversionRunTest::CancelsAtThePrompt()
     TTestConversion Conversion;
     Conversion.Answers = {std::nullopt};
     QCOMPARE(Conversion.Run(Path("a.vtt")), QString("abort"));
-    QCOMPARE(Conversion.Log.mid(6), QStringList({"", "Conversion annulée à la demande de l'utilisateur."}));
+    QCOMPARE(Conversion.Log.mid(6),
+             QStringList({"", "Conversion annulée à la demande de l'utilisateur."}));
     QCOMPARE(Files(), QStringList({"a.srt", "a.vtt"}));
     QCOMPARE(ReadAll(Path("a.srt")), QByteArray("old"));
 }
@@ -210,24 +232,30 @@ void TConversionRunTest::KeepsWebVttBytesToSubRip()
 
 void TConversionRunTest::ReportsInvalidUtf8AfterMark()
 {
-    WriteAll(Path("in.srt"), "\xef\xbb\xbf" "1\n00:00:01,000 --> 00:00:02,000\nD\xe9j\xe0\n");
+    WriteAll(Path("in.srt"),
+             "\xef\xbb\xbf"
+             "1\n00:00:01,000 --> 00:00:02,000\nD\xe9j\xe0\n");
     TTestConversion Conversion;
     QCOMPARE(Conversion.Run(Path("in.srt")), QString("abort"));
     QCOMPARE(Conversion.Log.mid(2),
              QStringList({"- Lecture du fichier...", "",
                           "ERREUR : Le fichier source n'est pas un texte UTF-8 valide : séquence "
                           "d'octets invalide à la position 36."}));
-    QCOMPARE(Files(), QStringList{"in.srt"});
+    QCOMPARE(Files(), QStringList {"in.srt"});
 }
 
 void TConversionRunTest::ReportsUnopenableSource_data()
 {
     QTest::addColumn<QString>("Name");
     QTest::addColumn<QString>("Reason");
-    QTest::newRow("missing") << "missing.vtt" << "Le fichier spécifié est introuvable.";
-    QTest::newRow("folder") << "folder.vtt" << "Le nom désigne un dossier, pas un fichier.";
-    QTest::newRow("missing folder") << "none/a.vtt" << "Le fichier spécifié est introuvable.";
-    QTest::newRow("file as folder") << "file/a.vtt" << "Le chemin d'accès spécifié est introuvable.";
+    QTest::newRow("missing") << "missing.vtt"
+                             << "Le fichier spécifié est introuvable.";
+    QTest::newRow("folder") << "folder.vtt"
+                            << "Le nom désigne un dossier, pas un fichier.";
+    QTest::newRow("missing folder") << "none/a.vtt"
+                                    << "Le fichier spécifié est introuvable.";
+    QTest::newRow("file as folder") << "file/a.vtt"
+                                    << "Le chemin d'accès spécifié est introuvable.";
 }
 
 void TConversionRunTest::ReportsUnopenableSource()
@@ -240,7 +268,7 @@ void TConversionRunTest::ReportsUnopenableSource()
     QCOMPARE(Conversion.Run(Path(Name)),
              QString("Impossible d'ouvrir le fichier \"%1\". %2").arg(Path(Name), Reason));
     QCOMPARE(Conversion.Log.last(), QString("- Lecture du fichier..."));
-    QCOMPARE(Files(), QStringList{"file"});
+    QCOMPARE(Files(), QStringList {"file"});
 }
 
 // A file that appears between the name check and the save stays as it is, and the run fails.
@@ -277,8 +305,8 @@ void TConversionRunTest::RefusesANameThatIsAPath()
     Conversion.Answers = {Answer};
     QCOMPARE(Conversion.Run(Path("a.vtt")),
              "Impossible de créer le fichier \"" + FFolder->path() + "/" + Answer
-                     + ".srt\". La syntaxe du nom de fichier, de répertoire ou de volume est "
-                       "incorrecte.");
+                 + ".srt\". La syntaxe du nom de fichier, de répertoire ou de volume est "
+                   "incorrecte.");
     QCOMPARE(Files(), QStringList({"a.srt", "a.vtt"}));
     QVERIFY(QDir(Path("sub")).isEmpty());
 }

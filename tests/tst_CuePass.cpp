@@ -24,8 +24,10 @@ void TCuePassTest::WorkedExamples_data()
 {
     QTest::addColumn<QString>("Source");
     QTest::addColumn<QString>("Expected");
-    QTest::newRow("WebVTT to SubRip") << "worked-example.vtt" << "worked-example.expected.srt";
-    QTest::newRow("SubRip to WebVTT") << "worked-example.srt" << "worked-example.expected.vtt";
+    QTest::newRow("WebVTT to SubRip") << "worked-example.vtt"
+                                      << "worked-example.expected.srt";
+    QTest::newRow("SubRip to WebVTT") << "worked-example.srt"
+                                      << "worked-example.expected.vtt";
 }
 
 void TCuePassTest::WorkedExamples()
@@ -52,40 +54,43 @@ void TCuePassTest::Converts_data()
     const QByteArray Cue1 = "1\r\n00:00:01,000 --> 00:00:02,000\r\n";
     const QByteArray Cue2 = "2\r\n00:00:03,000 --> 00:00:04,000\r\n";
 
-    QTest::newRow("text of digits stays") << ".vtt" << Head + "1984\n42\n" << Cue1 + "1984\r\n42\r\n";
+    QTest::newRow("text of digits stays") << ".vtt" << Head + "1984\n42\n"
+                                          << Cue1 + "1984\r\n42\r\n";
     QTest::newRow("cue numbers renumbered")
-            << ".srt" << QByteArray("7\n00:00:01,000 --> 00:00:02,000\nA\n\n3\n00:00:03,000 --> "
-                                    "00:00:04,000\nB\n")
-            << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n2\r\n"
-                          "00:00:03.000 --> 00:00:04.000\r\nB\r\n");
+        << ".srt"
+        << QByteArray("7\n00:00:01,000 --> 00:00:02,000\nA\n\n3\n00:00:03,000 --> "
+                      "00:00:04,000\nB\n")
+        << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n2\r\n"
+                      "00:00:03.000 --> 00:00:04.000\r\nB\r\n");
     QTest::newRow("comment after a cue dropped")
-            << ".vtt" << Head + "A\n\nNOTE one\ntwo\n\nNOTE\n\n00:03.000 --> 00:04.000\nB\n"
-            << Cue1 + "A\r\n\r\n" + Cue2 + "B\r\n";
+        << ".vtt" << Head + "A\n\nNOTE one\ntwo\n\nNOTE\n\n00:03.000 --> 00:04.000\nB\n"
+        << Cue1 + "A\r\n\r\n" + Cue2 + "B\r\n";
     QTest::newRow("comment ended by a timing line")
-            << ".vtt" << Head + "A\n\nNOTE\tx\n00:03.000 --> 00:04.000\nB\n"
-            << Cue1 + "A\r\n\r\n" + Cue2 + "B\r\n";
-    QTest::newRow("NOTE inside a cue is text")
-            << ".vtt" << Head + "NOTE text\n\nNOTEBOOK\n" << Cue1 + "NOTE text\r\n\r\nNOTEBOOK\r\n";
+        << ".vtt" << Head + "A\n\nNOTE\tx\n00:03.000 --> 00:04.000\nB\n"
+        << Cue1 + "A\r\n\r\n" + Cue2 + "B\r\n";
+    QTest::newRow("NOTE inside a cue is text") << ".vtt" << Head + "NOTE text\n\nNOTEBOOK\n"
+                                               << Cue1 + "NOTE text\r\n\r\nNOTEBOOK\r\n";
     QTest::newRow("NOTE in SubRip is text")
-            << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\nNOTE x\n")
-            << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n"
-                          "NOTE x\r\n");
+        << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\nNOTE x\n")
+        << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n"
+                      "NOTE x\r\n");
     QTest::newRow("line before a timing line taken for an identifier")
-            << ".vtt" << Head + "A\nB\n00:03.000 --> 00:04.000\nC" << Cue1 + "A\r\n\r\n" + Cue2 + "C\r\n";
-    QTest::newRow("blank lines collapsed, not removed")
-            << ".vtt" << Head + "A\n\n\n\nB\n\n\n" << Cue1 + "A\r\n\r\nB\r\n\r\n";
+        << ".vtt" << Head + "A\nB\n00:03.000 --> 00:04.000\nC"
+        << Cue1 + "A\r\n\r\n" + Cue2 + "C\r\n";
+    QTest::newRow("blank lines collapsed, not removed") << ".vtt" << Head + "A\n\n\n\nB\n\n\n"
+                                                        << Cue1 + "A\r\n\r\nB\r\n\r\n";
     QTest::newRow("cue settings dropped, spaces ignored")
-            << ".vtt" << QByteArray("WEBVTT\n\n 00:01.000-->  00:02.000 align:start line:0\nA")
-            << Cue1 + "A\r\n";
+        << ".vtt" << QByteArray("WEBVTT\n\n 00:01.000-->  00:02.000 align:start line:0\nA")
+        << Cue1 + "A\r\n";
     QTest::newRow("NUL kept") << ".vtt" << Head + QByteArray("A\0B\n", 4)
                               << Cue1 + QByteArray("A\0B\r\n", 5);
-    QTest::newRow("lone CR line ends") << ".vtt" << QByteArray("WEBVTT\r\r00:01.000 --> 00:02.000\rA\r")
-                                       << Cue1 + "A\r\n";
+    QTest::newRow("lone CR line ends")
+        << ".vtt" << QByteArray("WEBVTT\r\r00:01.000 --> 00:02.000\rA\r") << Cue1 + "A\r\n";
     QTest::newRow("SubRip without timing line")
-            << ".srt" << QByteArray("just text\n\n") << QByteArray("WEBVTT\r\n\r\n");
+        << ".srt" << QByteArray("just text\n\n") << QByteArray("WEBVTT\r\n\r\n");
     QTest::newRow("empty SubRip") << ".srt" << QByteArray() << QByteArray("WEBVTT\r\n\r\n");
     QTest::newRow("timing line first, no header")
-            << ".vtt" << QByteArray("00:01.000 --> 00:02.000\nA\n") << Cue1 + "A\r\n";
+        << ".vtt" << QByteArray("00:01.000 --> 00:02.000\nA\n") << Cue1 + "A\r\n";
 }
 
 void TCuePassTest::Converts()
@@ -110,7 +115,7 @@ void TCuePassTest::StopsWithoutTimingLine()
     QCOMPARE(Conversion.Log.mid(4),
              QStringList({"- Analyse...", "",
                           "ERREUR : Le fichier source ne contient aucune ligne de temps (-->)."}));
-    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"in.vtt"});
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"in.vtt"});
 }
 
 void TCuePassTest::StopsOnMalformedFieldWritingNothing()
@@ -126,7 +131,7 @@ void TCuePassTest::StopsOnMalformedFieldWritingNothing()
     QCOMPARE(Conversion.Log[Conversion.Log.size() - 3],
              QString("ERREUR : La ligne 6 du fichier source n'est pas conforme aux spécifications "
                      "SubRip (.srt) :"));
-    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"in.srt"});
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"in.srt"});
 }
 
 // Real files written by others: each ends in a written file or a report, never anything else.

@@ -24,9 +24,9 @@ void TTimeFieldsTest::Normalises_data()
     QTest::newRow("no hours") << QByteArray("00:01.000") << QByteArray("00:00:01,000");
     QTest::newRow("one-digit minutes") << QByteArray("1:02.500") << QByteArray("00:01:02,500");
     QTest::newRow("short parts padded, not scaled")
-            << QByteArray("1:2:3.4") << QByteArray("01:02:03,004");
+        << QByteArray("1:2:3.4") << QByteArray("01:02:03,004");
     QTest::newRow("settings dropped")
-            << QByteArray("00:00:02.000align:start") << QByteArray("00:00:02,000");
+        << QByteArray("00:00:02.000align:start") << QByteArray("00:00:02,000");
     QTest::newRow("largest") << QByteArray("99:59:59.999") << QByteArray("99:59:59,999");
     QTest::newRow("three hour digits") << QByteArray("100:00:00.000") << QByteArray("heures");
     QTest::newRow("minutes 60") << QByteArray("00:60:00.000") << QByteArray("minutes");
@@ -40,14 +40,16 @@ void TTimeFieldsTest::Normalises_data()
     QTest::newRow("tab before hours") << QByteArray("\t00:00:01.000") << QByteArray("heures");
     QTest::newRow("tab before minutes") << QByteArray("\t00:01.000") << QByteArray("minutes");
     QTest::newRow("tab after three digits")
-            << QByteArray("00:00:01.000\t") << QByteArray("00:00:01,000");
+        << QByteArray("00:00:01.000\t") << QByteArray("00:00:01,000");
     QTest::newRow("tab after two digits") << QByteArray("00:00:01.00\t") << QByteArray("millièmes");
     // Only ASCII decimal digits make a number.
     QTest::newRow("negative hours") << QByteArray("-1:00:01.000") << QByteArray("heures");
     QTest::newRow("plus sign") << QByteArray("00:+1:01.000") << QByteArray("minutes");
-    QTest::newRow("hexadecimal milliseconds") << QByteArray("00:00:01.$1F") << QByteArray("millièmes");
+    QTest::newRow("hexadecimal milliseconds")
+        << QByteArray("00:00:01.$1F") << QByteArray("millièmes");
     QTest::newRow("hexadecimal seconds") << QByteArray("00:00:x9.000") << QByteArray("secondes");
-    QTest::newRow("fullwidth digit") << QByteArray("00:00:01.\xef\xbc\x91") << QByteArray("millièmes");
+    QTest::newRow("fullwidth digit")
+        << QByteArray("00:00:01.\xef\xbc\x91") << QByteArray("millièmes");
 }
 
 void TTimeFieldsTest::Normalises()
