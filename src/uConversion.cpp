@@ -1,15 +1,13 @@
 #include "uConversion.h"
+#include "uByteScan.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
 #include "uMessages.h"
 
 #include <charconv>
 #include <cstring>
-#include <string_view>
 
 namespace {
-
-constexpr std::string_view Arrow = "-->";
 
 bool IsPathSeparator(QChar C)
 {
@@ -20,15 +18,15 @@ bool IsPathSeparator(QChar C)
 #endif
 }
 
-qsizetype FindArrow(QByteArrayView Line)
+qsizetype ArrowPosition(QByteArrayView Line)
 {
-    auto Found = std::string_view(Line.data(), size_t(Line.size())).find(Arrow);
-    return Found == std::string_view::npos ? -1 : qsizetype(Found);
+    const char *Found = FindArrow(Line.data(), Line.data() + Line.size());
+    return Found == Line.data() + Line.size() ? -1 : Found - Line.data();
 }
 
 bool IsTimingLine(QByteArrayView Line)
 {
-    return FindArrow(Line) >= 0;
+    return ArrowPosition(Line) >= 0;
 }
 
 // A WebVTT comment block starts with "NOTE" alone or followed by a space or a tab.
@@ -37,15 +35,34 @@ bool IsNoteLine(QByteArrayView Line)
     return Line.startsWith("NOTE") && (Line.size() == 4 || Line[4] == ' ' || Line[4] == '\t');
 }
 
-// Field without its spaces (U+0020 only: a tab stays and makes the field fail).
+// Field without its spaces (U+0020 only: a tab stays and makes the field fail). Spaces stand
+// mostly around the field, so those are cut off and only the rest is copied, if need be.
 QByteArrayView WithoutSpaces(QByteArrayView Field, TPodArray<char> &Buffer)
 {
+    while (Field.startsWith(' '))
+        Field = Field.sliced(1);
+    while (Field.endsWith(' '))
+        Field.chop(1);
+    if (!Field.contains(' '))
+        return Field;
     Buffer.Resize(Field.size());
     char *Out = Buffer.Data();
     for (char C : Field)
         if (C != ' ')
             *Out++ = C;
     return QByteArrayView(Buffer.Data(), Out - Buffer.Data());
+}
+
+// The full form HH:MM:SS.mmm of a time field, by far the most common: for it the steps of
+// GetCorrectTime come down to checking the digits and swapping the separator.
+bool IsFullForm(QByteArrayView Field, char Separator)
+{
+    if (Field.size() < 12 || Field[2] != ':' || Field[5] != ':' || Field[8] != Separator)
+        return false;
+    for (int I : {0, 1, 3, 4, 6, 7, 9, 10, 11})
+        if (Field[I] < '0' || Field[I] > '9')
+            return false;
+    return Field[3] <= '5' && Field[6] <= '5';
 }
 
 } // namespace
@@ -165,10 +182,14 @@ void TConversion::Analyse()
     TPodArray<char> Field;
     qsizetype CueCount = 0;
     bool InComment = false;
-    bool IsTiming = Count > 0 && IsTimingLine(FSource.Line(0));
+    bool PreviousIsEmpty = false;
+    QByteArrayView Next = Count > 0 ? FSource.Line(0) : QByteArrayView();
+    bool NextIsTiming = IsTimingLine(Next);
     for (qsizetype I = 0; I < Count; ++I) {
-        const QByteArrayView Line = FSource.Line(I);
-        const bool NextIsTiming = I + 1 < Count && IsTimingLine(FSource.Line(I + 1));
+        const QByteArrayView Line = Next;
+        const bool IsTiming = NextIsTiming;
+        Next = I + 1 < Count ? FSource.Line(I + 1) : QByteArrayView();
+        NextIsTiming = IsTimingLine(Next);
         if (IsTiming) {
             AddCue(I, Line, ++CueCount, Field);
             InComment = false;
@@ -177,12 +198,12 @@ void TConversion::Analyse()
         } else if (Line.isEmpty()) {
             InComment = false;
             AddSeparatingEmptyLine();
-        } else if (VttSource && FSource.Line(I - 1).isEmpty() && IsNoteLine(Line)) {
+        } else if (VttSource && PreviousIsEmpty && IsNoteLine(Line)) {
             InComment = true;
         } else if (!NextIsTiming) {
             FDest.Add(Line);
         }
-        IsTiming = NextIsTiming;
+        PreviousIsEmpty = Line.isEmpty();
     }
     if (VttSource && CueCount == 0) {
         AddMessage(QString());
@@ -195,7 +216,7 @@ void TConversion::Analyse()
 void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype CueNumber,
                          TPodArray<char> &Field)
 {
-    const qsizetype At = FindArrow(Line);
+    const qsizetype At = ArrowPosition(Line);
     const TTimeText Start = GetCorrectTime(LineIndex, WithoutSpaces(Line.first(At), Field), 1);
     const TTimeText End = GetCorrectTime(LineIndex, WithoutSpaces(Line.sliced(At + 3), Field), 2);
     AddSeparatingEmptyLine();
@@ -240,6 +261,13 @@ TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeTe
     if (FieldNumber != 1 && FieldNumber != 2)
         throw Exception(SFieldNumberInvalid + QString::number(FieldNumber));
     const bool VttSource = FSourceSubtitleFileFormat == sffVtt;
+    TTimeText Result;
+    if (IsFullForm(TimeText, VttSource ? '.' : ',')) {
+        std::memcpy(Result.data(), TimeText.data(), Result.size());
+        Result[8] = VttSource ? ',' : '.';
+        return Result;
+    }
+
     const qsizetype Length = TimeText.size();
     // 1-based positions; outside the text there is no character.
     auto At = [&](qsizetype P) { return P >= 1 && P <= Length ? TimeText[P - 1] : '\0'; };
@@ -295,7 +323,6 @@ TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeTe
             ReportTimeError(LineIndex, SHoursWrong, FieldNumber, true);
     }
 
-    TTimeText Result;
     auto Put = [&Result](int Offset, int Value, int Digits) {
         for (int D = Digits - 1; D >= 0; --D, Value /= 10)
             Result[Offset + D] = char('0' + Value % 10);

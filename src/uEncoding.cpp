@@ -1,4 +1,5 @@
 #include "uEncoding.h"
+#include "uByteScan.h"
 
 #include <cstring>
 
@@ -57,20 +58,10 @@ qsizetype FindInvalidUtf8(QByteArrayView Bytes)
     const qsizetype Size = Bytes.size();
     qsizetype I = 0;
     while (I < Size) {
-        // Runs of ASCII, eight bytes at a time.
-        if (I + 8 <= Size) {
-            quint64 Word;
-            std::memcpy(&Word, Data + I, 8);
-            if ((Word & 0x8080808080808080ULL) == 0) {
-                I += 8;
-                continue;
-            }
-        }
-        uchar Lead = Data[I];
-        if (Lead < 0x80) {
-            ++I;
-            continue;
-        }
+        I = FindNonAscii(Bytes.data() + I, Bytes.data() + Size) - Bytes.data();
+        if (I == Size)
+            break;
+        const uchar Lead = Data[I];
         qsizetype Length;
         uchar Low = 0x80, High = 0xBF; // allowed range of the second byte
         if (Lead >= 0xC2 && Lead <= 0xDF) {

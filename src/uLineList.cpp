@@ -1,4 +1,5 @@
 #include "uLineList.h"
+#include "uByteScan.h"
 #include "uEncoding.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
@@ -70,10 +71,13 @@ void TLineList::Clear()
     FStarts.Clear();
     FStarts.Append(0);
     FBreaksAreCrLf = true;
+    FValidUtf8 = true;
 }
 
 void TLineList::Add(QByteArrayView Line)
 {
+    if (FValidUtf8 == true)
+        FValidUtf8 = FindInvalidUtf8(Line) < 0;
     FText.Append(Line.data(), Line.size());
     FText.Append(CrLf, 2);
     FStarts.Append(FText.Size());
@@ -101,8 +105,11 @@ QString TLineList::Strings(qsizetype Index) const
 
 bool TLineList::IsValidUtf8() const
 {
-    return FindInvalidUtf8(QByteArrayView(FText.Data() + FStarts[0], FStarts[Count()] - FStarts[0]))
-        < 0;
+    if (!FValidUtf8)
+        FValidUtf8 = FindInvalidUtf8(
+                         QByteArrayView(FText.Data() + FStarts[0], FStarts[Count()] - FStarts[0]))
+            < 0;
+    return *FValidUtf8;
 }
 
 TLoadResult TLineList::LoadFromFile(const QString &FileName)
@@ -135,6 +142,7 @@ TLoadResult TLineList::LoadFromBytes(TPodArray<char> &&Bytes)
         SplitLines(0);
     } else {
         FEncoding = teAnsi;
+        FValidUtf8 = std::nullopt;
         FText = std::move(Bytes);
         SplitLines(0);
     }
@@ -148,31 +156,16 @@ void TLineList::SplitLines(qsizetype Begin)
         FText.Append('\n');
     const char *Base = FText.Data();
     const char *End = Base + FText.Size();
-    auto Find = [End](const char *From, char Byte) {
-        return static_cast<const char *>(std::memchr(From, Byte, size_t(End - From)));
-    };
-    FStarts.Resize(0);
-    if (Begin < FText.Size()) {
+    FStarts.Clear();
+    if (Begin < FText.Size())
         FStarts.Append(Begin);
-        const char *NextLf = Find(Base + Begin, '\n');
-        const char *NextCr = Find(Base + Begin, '\r');
-        for (;;) {
-            const char *After;
-            if (NextCr && (!NextLf || NextCr < NextLf)) {
-                After = NextCr + 1;
-                if (After < End && *After == '\n')
-                    NextLf = Find(++After, '\n');
-                NextCr = Find(After, '\r');
-            } else if (NextLf) {
-                After = NextLf + 1;
-                NextLf = Find(After, '\n');
-            } else {
-                break;
-            }
-            if (After == End)
-                break;
-            FStarts.Append(After - Base);
-        }
+    for (const char *Break = FindLineBreak(Base + Begin, End); Break < End;) {
+        const char *After
+            = Break + (Break[0] == '\r' && Break + 1 < End && Break[1] == '\n' ? 2 : 1);
+        if (After == End)
+            break;
+        FStarts.Append(After - Base);
+        Break = FindLineBreak(After, End);
     }
     FStarts.Append(FText.Size());
 }

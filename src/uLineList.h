@@ -3,6 +3,7 @@
 #include "uPodArray.h"
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 // What the bytes of a line list are: the 8-bit code page (a source without a byte-order mark) or
 // UTF-8 (a source with one; UTF-16 is turned into UTF-8 on loading).
@@ -16,6 +17,36 @@ enum TSaveEncoding { seAsIs, seUtf8WithMark };
 struct TLoadResult
 {
     qsizetype InvalidUtf8Offset = -1;
+};
+
+// Where each line of a text starts: the low 32 bits of each offset, four bytes a line, and the
+// few places from which the high bits grow (texts of 4 GiB and more).
+class TLineStarts
+{
+public:
+    qsizetype Size() const { return FLow.Size(); }
+    qsizetype operator[](qsizetype Index) const
+    {
+        qsizetype High = 0;
+        while (High < FCarries.Size() && FCarries[High] <= Index)
+            ++High;
+        return High << 32 | FLow[Index];
+    }
+    void Append(qsizetype Offset)
+    {
+        while ((Offset >> 32) > FCarries.Size())
+            FCarries.Append(FLow.Size());
+        FLow.Append(quint32(Offset));
+    }
+    void Clear()
+    {
+        FLow.Clear();
+        FCarries.Clear();
+    }
+
+private:
+    TPodArray<quint32> FLow;
+    TPodArray<qsizetype> FCarries; // index of the first offset of each further 4 GiB
 };
 
 // An ordered list of text lines, all in one block of bytes. Each line is kept with the line break
@@ -52,7 +83,10 @@ private:
     template<typename TSink> void WriteTo(TSink &&Sink, TSaveEncoding Encoding) const;
 
     TPodArray<char> FText;
-    TPodArray<qsizetype> FStarts; // where each line starts, then where the last one ends
+    TLineStarts FStarts; // where each line starts, then where the last one ends
     TTextEncoding FEncoding = teAnsi;
     bool FBreaksAreCrLf = true; // every line ends with CR LF, as written
+    // Whether the bytes are valid UTF-8: followed line by line while the list is built, since
+    // the line is at hand then, and found out when first asked for a loaded list.
+    mutable std::optional<bool> FValidUtf8 = true;
 };

@@ -1,18 +1,18 @@
 #pragma once
 
 #include <QtGlobal>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <type_traits>
 #include <utility>
 
-// A growable array of plain values in one block of memory. Whole files live in these, so the
-// block grows with realloc (which moves large blocks by remapping, not copying) and asks for
-// transparent huge pages: touching fresh 4 KiB pages one by one costs more than the conversion.
-// Asks the system to back a large block with huge pages; a hint only.
-void AdviseHugePages(void *Data, size_t Bytes);
+// Memory blocks for whole files. On Linux a large block is its own mapping: it grows by
+// remapping its pages, never by copying them, and asks for transparent huge pages, since
+// touching fresh 4 KiB pages one by one costs more than converting what they hold.
+void *AllocateBlock(size_t Bytes);
+void *ResizeBlock(void *Block, size_t OldBytes, size_t NewBytes); // keeps the contents
+void FreeBlock(void *Block, size_t Bytes);
 
+// A growable array of plain values in one such block.
 template<typename T> class TPodArray
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -27,7 +27,11 @@ public:
         TPodArray(std::move(Other)).Swap(*this);
         return *this;
     }
-    ~TPodArray() { std::free(FData); }
+    ~TPodArray()
+    {
+        if (FData)
+            FreeBlock(FData, Bytes(FCapacity));
+    }
 
     T *Data() { return FData; }
     const T *Data() const { return FData; }
@@ -72,15 +76,14 @@ public:
     }
 
 private:
+    static size_t Bytes(qsizetype Count) { return size_t(Count) * sizeof(T); }
+
     void Grow(qsizetype MinCapacity)
     {
-        qsizetype Capacity = qMax(qMax(MinCapacity, FCapacity + FCapacity / 2), qsizetype(16));
-        auto *Data = static_cast<T *>(std::realloc(FData, size_t(Capacity) * sizeof(T)));
-        if (!Data)
-            throw std::bad_alloc();
-        FData = Data;
+        const qsizetype Capacity = qMax(qMax(MinCapacity, 2 * FCapacity), qsizetype(64));
+        FData = static_cast<T *>(FData ? ResizeBlock(FData, Bytes(FCapacity), Bytes(Capacity))
+                                       : AllocateBlock(Bytes(Capacity)));
         FCapacity = Capacity;
-        AdviseHugePages(FData, size_t(Capacity) * sizeof(T));
     }
 
     T *FData = nullptr;

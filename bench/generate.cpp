@@ -1,0 +1,66 @@
+// Writes a generated subtitle file for the benchmarks:
+//     generate srt|vtt MEGABYTES OUTPUT [--long-line]
+// Cues vary in length and timing like dialogue; the WebVTT twin of a size holds the same cues.
+// With --long-line every cue holds one text line of 1 MiB.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+int main(int argc, char *argv[])
+{
+    if (argc < 4 || (std::strcmp(argv[1], "srt") && std::strcmp(argv[1], "vtt"))) {
+        std::fprintf(stderr, "usage: generate srt|vtt MEGABYTES OUTPUT [--long-line]\n");
+        return 2;
+    }
+    const bool Vtt = argv[1][0] == 'v';
+    const double Size = std::atof(argv[2]) * 1e6;
+    const bool LongLine = argc > 4 && !std::strcmp(argv[4], "--long-line");
+    FILE *Out = std::fopen(argv[3], "wb");
+    if (!Out)
+        return 1;
+
+    const char *Words[] = {"le", "la", "les", "un", "une", "des", "et", "ou", "mais", "donc",
+                           "je", "tu", "il", "elle", "nous", "vous", "ça", "très", "bien", "oui",
+                           "non", "peut-être", "déjà", "là", "où", "été", "<i>ici</i>",
+                           "maintenant", "toujours", "jamais"};
+    std::mt19937 Random(1);
+    auto Between = [&](int Low, int High) {
+        return std::uniform_int_distribution<int>(Low, High)(Random);
+    };
+    std::vector<std::string> Texts(5000);
+    for (std::string &Text : Texts) {
+        for (int Line = Between(1, 2); Line > 0; --Line) {
+            for (int Word = Between(3, 9); Word > 0; --Word)
+                (Text += Words[Between(0, 29)]) += Word > 1 ? " " : "";
+            Text += Line > 1 ? "\r\n" : "";
+        }
+    }
+    const std::string Long(1 << 20, 'x');
+
+    double Written = 0;
+    if (Vtt)
+        Written += std::fprintf(Out, "WEBVTT\r\n\r\n");
+    long long Clock = 0;
+    const char Separator = Vtt ? '.' : ',';
+    auto Stamp = [&](char *Buffer, long long Ms) {
+        std::sprintf(Buffer, "%02lld:%02lld:%02lld%c%03lld", Ms / 3600000, Ms / 60000 % 60,
+                     Ms / 1000 % 60, Separator, Ms % 1000);
+    };
+    for (long long Number = 1; Written < Size; ++Number) {
+        if (Clock > 99LL * 3600000) // two-digit hours: start the next hundred hours again
+            Clock = 0;
+        const long long Start = Clock + Between(100, 3000);
+        Clock = Start + Between(500, 6000);
+        char From[32], To[32];
+        Stamp(From, Start);
+        Stamp(To, Clock);
+        const std::string &Text = LongLine ? Long : Texts[Between(0, 4999)];
+        Written += std::fprintf(Out, "%lld\r\n%s --> %s\r\n%s\r\n\r\n", Number, From, To,
+                                Text.c_str());
+    }
+    return std::fclose(Out) == 0 ? 0 : 1;
+}
