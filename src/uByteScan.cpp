@@ -4,33 +4,23 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
-
-#ifdef __SSE2__
-// Runs Match over 16-byte blocks; returns the first byte whose bit it sets, or where the blocks
-// end (the caller finishes the tail byte by byte).
-template<typename TMatch> const char *ScanBlocks(const char *&From, const char *End, TMatch Match)
-{
-    for (; End - From >= 16; From += 16) {
-        const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(From));
-        if (const int Mask = Match(Block, From))
-            return From + __builtin_ctz(Mask);
-    }
-    return nullptr;
-}
-#endif
-
-} // namespace
-
 const char *FindLineBreak(const char *From, const char *End)
 {
 #ifdef __SSE2__
-    const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n');
-    if (const char *Found = ScanBlocks(From, End, [&](__m128i Block, const char *) {
-            return _mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(Block, Cr), _mm_cmpeq_epi8(Block, Lf)));
-        }))
-        return Found;
+    // The last bytes are taken by one more block, overlapping the one before it.
+    if (End - From >= 16) {
+        const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n');
+        for (const char *P = From;; P += 16) {
+            if (P > End - 16)
+                P = End - 16;
+            const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P));
+            if (const int Mask = _mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(Block, Cr), _mm_cmpeq_epi8(Block, Lf))))
+                return P + __builtin_ctz(Mask);
+            if (P == End - 16)
+                return End;
+        }
+    }
 #endif
     while (From < End && *From != '\r' && *From != '\n')
         ++From;
@@ -41,7 +31,6 @@ const char *FindArrow(const char *From, const char *End)
 {
 #ifdef __SSE2__
     // Sixteen candidate positions at a time: blocks at P, P + 1 and P + 2 must lie before End.
-    // The last candidates are taken by one more block that overlaps the ones before it.
     if (End - From >= 18) {
         const __m128i Dash = _mm_set1_epi8('-'), Greater = _mm_set1_epi8('>');
         auto Match = [&](const char *P) {
@@ -71,9 +60,18 @@ const char *FindArrow(const char *From, const char *End)
 const char *FindNonAscii(const char *From, const char *End)
 {
 #ifdef __SSE2__
-    if (const char *Found = ScanBlocks(
-            From, End, [](__m128i Block, const char *) { return _mm_movemask_epi8(Block); }))
-        return Found;
+    // As for line breaks.
+    if (End - From >= 16) {
+        for (const char *P = From;; P += 16) {
+            if (P > End - 16)
+                P = End - 16;
+            if (const int Mask
+                = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(P))))
+                return P + __builtin_ctz(Mask);
+            if (P == End - 16)
+                return End;
+        }
+    }
 #endif
     while (From < End && static_cast<unsigned char>(*From) < 0x80)
         ++From;

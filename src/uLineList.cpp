@@ -78,8 +78,13 @@ void TLineList::Add(QByteArrayView Line)
 {
     if (FValidUtf8 == true)
         FValidUtf8 = FindInvalidUtf8(Line) < 0;
-    FText.Append(Line.data(), Line.size());
-    FText.Append(CrLf, 2);
+    const qsizetype Start = FText.Size();
+    FText.Resize(Start + Line.size() + 2);
+    char *Out = FText.Data() + Start;
+    if (!Line.isEmpty()) // an empty view may have no data at all
+        std::memcpy(Out, Line.data(), size_t(Line.size()));
+    Out[Line.size()] = '\r';
+    Out[Line.size() + 1] = '\n';
     FStarts.Append(FText.Size());
 }
 

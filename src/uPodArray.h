@@ -62,6 +62,8 @@ public:
     }
     void Append(const T *Items, qsizetype Count)
     {
+        if (Count == 0)
+            return;
         if (FSize + Count > FCapacity)
             Grow(FSize + Count);
         std::memcpy(FData + FSize, Items, size_t(Count) * sizeof(T));

@@ -1,0 +1,92 @@
+// libFuzzer target: arbitrary bytes through a whole conversion run, in both directions.
+// The first byte chooses the direction and how the name prompt answers; the rest is the file.
+// Whatever the bytes, a run ends in a written file or a report, and leaves nothing else.
+
+#include "uConversion.h"
+#include "uErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class TFuzzConversion : public TConversion
+{
+public:
+    explicit TFuzzConversion(uint8_t Script) : FScript(Script) { }
+    int Queries = 0;
+
+protected:
+    void AddMessage(const QString &) override { }
+    bool InputQuery(const QString &, const QString &, QString &Value) override
+    {
+        ++Queries;
+        switch ((FScript >> 1) % 4) {
+        case 0:
+            return false;
+        case 1: // OK without a change a few times, then Annuler
+            return Queries < 4;
+        case 2:
+            Value += QStringLiteral("x");
+            return true;
+        default:
+            Value = QString::fromLatin1("sub/../n") + QChar(Queries);
+            return Queries < 3;
+        }
+    }
+
+private:
+    uint8_t FScript;
+};
+
+QTemporaryDir &Folder()
+{
+    static QTemporaryDir Dir(QDir("/dev/shm").exists() ? "/dev/shm/sublexa-fuzz-XXXXXX"
+                                                       : QDir::tempPath() + "/sublexa-fuzz-XXXXXX");
+    return Dir;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    if (Size == 0)
+        return 0;
+    const uint8_t Script = Data[0];
+    const QString Source = Folder().filePath(Script & 1 ? "in.srt" : "in.vtt");
+    const QString Output = Folder().filePath(Script & 1 ? "in.vtt" : "in.srt");
+    {
+        QFile File(Source);
+        if (!File.open(QIODevice::WriteOnly))
+            abort();
+        File.write(reinterpret_cast<const char *>(Data + 1), qint64(Size - 1));
+    }
+    if (Script & 0x10) { // the default name taken: the prompt decides
+        QFile Taken(Output);
+        if (!Taken.open(QIODevice::WriteOnly))
+            abort();
+    }
+
+    TFuzzConversion Conversion(Script);
+    bool Converted = false;
+    try {
+        Converted = Conversion.OpenSubtitleFile(Source);
+    } catch (const EAbort &) {
+    } catch (const Exception &) {
+    }
+
+    // The source is untouched; a converted run left exactly one new file, a failed one none.
+    QDir Dir(Folder().path());
+    const QStringList Left = Dir.entryList(QDir::Files | QDir::Hidden);
+    const qsizetype Expected = 1 + ((Script & 0x10) ? 1 : 0) + (Converted ? 1 : 0);
+    if (Left.size() != Expected)
+        abort();
+    if (QFile(Source).size() != qint64(Size - 1))
+        abort();
+    for (const QString &Name : Left)
+        Dir.remove(Name);
+    return 0;
+}
