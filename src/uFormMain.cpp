@@ -1,0 +1,251 @@
+#include "uFormMain.h"
+#include "uErrors.h"
+#include "uMessages.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QUrl>
+
+namespace {
+
+const QString SApplicationTitle = QStringLiteral("Sublexa");
+const QString SOpenDialogTitle
+    = QStringLiteral("Sélectionner un fichier de sous-titres à convertir...");
+const QStringList SOpenDialogFilters
+    = {QStringLiteral(".vtt (*.vtt)"), QStringLiteral(".srt (*.srt)"),
+       QStringLiteral("Tous les fichiers (*.*)")};
+const QString SDropTooMany
+    = QStringLiteral("ERREUR : Vous avez sélectionné %1 fichiers au lieu d'un seul.");
+const QString SOk = QStringLiteral("OK");
+const QString SCancel = QStringLiteral("Annuler");
+
+// The outside addresses, settings of the build.
+const QString SContactEmail = QStringLiteral(SUBLEXA_CONTACT_EMAIL);
+const QString SWebsite = QStringLiteral(SUBLEXA_WEBSITE);
+const QString SDonationPage
+    = QStringLiteral("https://www.paypal.com/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id=")
+    + QStringLiteral(SUBLEXA_PAYPAL_BUTTON_ID);
+
+constexpr int MaxPromptLength = 255;
+
+void CentreOnScreen(QWidget *Widget)
+{
+    const QScreen *Screen = Widget->screen() ? Widget->screen() : QGuiApplication::primaryScreen();
+    QRect Frame = Widget->frameGeometry();
+    Frame.moveCenter(Screen->availableGeometry().center());
+    Widget->move(Frame.topLeft());
+}
+
+} // namespace
+
+template<typename THandler> void TFormMain::Guarded(THandler &&Handler)
+{
+    QString Message;
+    try {
+        Handler();
+        return;
+    } catch (const EAbort &) {
+        return;
+    } catch (const Exception &E) {
+        Message = E.Message();
+    } catch (const std::bad_alloc &) {
+        Message = SErrorNoMemory;
+    } catch (const std::exception &E) {
+        Message = QString::fromLocal8Bit(E.what());
+    }
+    QMessageBox Box(QMessageBox::Critical, SApplicationTitle, Message, QMessageBox::Ok, this);
+    Box.exec();
+}
+
+TFormMain::TFormMain(QWidget *Parent) : QWidget(Parent)
+{
+    setupUi(this);
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TFormMain::FormCreate()
+{
+    // A fixed dialog border: a title and a close box, no resizing, no minimise or maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    setAcceptDrops(true);
+    ImageIcone->setPixmap(windowIcon().pixmap(32, 32));
+    LinkLabelEmail->setText(
+        QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(SContactEmail.toHtmlEscaped()));
+    // Labels size themselves to their text, about the same centre (or left edge).
+    for (QLabel *Label : findChildren<QLabel *>()) {
+        if (Label->text().isEmpty() && Label != LinkLabelEmail)
+            continue; // a picture
+        const QRect Designed = Label->geometry();
+        Label->adjustSize();
+        if (Label->alignment() & Qt::AlignHCenter)
+            Label->move(Designed.center().x() - Label->width() / 2, Designed.y());
+    }
+
+    FileOpenDialog = new QFileDialog(this, SOpenDialogTitle);
+    FileOpenDialog->setObjectName(QStringLiteral("FileOpenDialog"));
+    FileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    FileOpenDialog->setFileMode(QFileDialog::AnyFile); // a typed name is taken as it is
+    FileOpenDialog->setNameFilters(SOpenDialogFilters);
+    FileOpenDialog->selectNameFilter(SOpenDialogFilters[2]);
+    FileOpenDialog->setDefaultSuffix(QStringLiteral("vtt"));
+
+    // All wiring in one place. Key preview: key releases anywhere in the window reach it first.
+    connect(ButtonOpen, &QPushButton::clicked, this,
+            [this] { Guarded([this] { ButtonOpenClick(); }); });
+    connect(LinkLabelEmail, &QLabel::linkActivated, this,
+            [this] { Guarded([this] { LinkLabelEmailClick(); }); });
+    ImagePayPal->installEventFilter(this);
+    ImageKorvane->installEventFilter(this);
+    qApp->installEventFilter(this);
+}
+
+void TFormMain::FormShow()
+{
+    Memo->clear();
+}
+
+void TFormMain::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    if (!Event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void TFormMain::AddMessage(const QString &Text)
+{
+    Memo->appendPlainText(Text);
+    // The run holds the event loop: paint now, so that each step shows before the next.
+    Memo->viewport()->repaint();
+}
+
+bool TFormMain::InputQuery(const QString &Caption, const QString &Prompt, QString &Value)
+{
+    QInputDialog Dialog(this);
+    Dialog.setWindowTitle(Caption);
+    Dialog.setLabelText(Prompt);
+    Dialog.setOkButtonText(SOk);
+    Dialog.setCancelButtonText(SCancel);
+    Dialog.setTextValue(Value);
+    QLineEdit *Edit = Dialog.findChild<QLineEdit *>();
+    Edit->setMaxLength(MaxPromptLength);
+    Edit->selectAll();
+    Dialog.adjustSize();
+    CentreOnScreen(&Dialog);
+    if (Dialog.exec() != QDialog::Accepted)
+        return false;
+    Value = Dialog.textValue();
+    return true;
+}
+
+void TFormMain::ButtonOpenClick()
+{
+    Memo->clear();
+    if (FileOpenDialog->exec() == QDialog::Accepted && !FileOpenDialog->selectedFiles().isEmpty()) {
+        OpenSubtitleFile(FileOpenDialog->selectedFiles().first());
+        return;
+    }
+    AddMessage(SCancelled);
+}
+
+void TFormMain::WMDropFiles(qsizetype Count, const QString &FirstName)
+{
+    Memo->clear();
+    if (Count > 1) {
+        AddMessage(SDropTooMany.arg(Count));
+        Abort();
+    }
+    OpenSubtitleFile(FirstName);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent *Event)
+{
+    const QList<QUrl> Urls = Event->mimeData()->urls();
+    if (!Urls.isEmpty() && Urls.first().isLocalFile())
+        Event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent *Event)
+{
+    const QList<QUrl> Urls = Event->mimeData()->urls();
+    if (Urls.isEmpty())
+        return;
+    Event->acceptProposedAction();
+    // The whole path, however long.
+    const QString FirstName = QDir::toNativeSeparators(Urls.first().toLocalFile());
+    Guarded([&] { WMDropFiles(Urls.size(), FirstName); });
+}
+
+void TFormMain::FormKeyUp(int Key)
+{
+    if (Key == Qt::Key_Escape)
+        close();
+}
+
+bool TFormMain::eventFilter(QObject *Watched, QEvent *Event)
+{
+    const QEvent::Type Type = Event->type();
+    if (Type == QEvent::KeyPress || Type == QEvent::KeyRelease) {
+        // Key preview: a key event of this window goes first to its focus widget (or to the
+        // window itself), then bubbles up; it is taken there, once.
+        auto *Key = static_cast<QKeyEvent *>(Event);
+        QWidget *Receiver = focusWidget() ? focusWidget() : this;
+        if (Watched == Receiver && isActiveWindow() && !Key->isAutoRepeat()) {
+            if (Type == QEvent::KeyPress) {
+                FEscapePressed = Key->key() == Qt::Key_Escape;
+            } else if (Key->key() != Qt::Key_Escape || FEscapePressed) {
+                // The release of an Escape that closed a dialog arrives here: it does not count.
+                FEscapePressed = false;
+                Guarded([&] { FormKeyUp(Key->key()); });
+            }
+        }
+    } else if (Type == QEvent::MouseButtonRelease
+               && (Watched == ImagePayPal || Watched == ImageKorvane)) {
+        auto *Mouse = static_cast<QMouseEvent *>(Event);
+        auto *Picture = static_cast<QWidget *>(Watched);
+        if (Mouse->button() == Qt::LeftButton
+            && Picture->rect().contains(Mouse->position().toPoint()))
+            Guarded([&] { Watched == ImagePayPal ? ImagePayPalClick() : ImageKorvaneClick(); });
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TFormMain::OpenAddress(const QString &Address)
+{
+    QDesktopServices::openUrl(QUrl(Address)); // as a shell would: a failure shows nothing
+}
+
+void TFormMain::LinkLabelEmailClick()
+{
+    OpenAddress(QStringLiteral("mailto:") + SContactEmail);
+}
+
+void TFormMain::ImagePayPalClick()
+{
+    OpenAddress(SDonationPage);
+}
+
+void TFormMain::ImageKorvaneClick()
+{
+    OpenAddress(SWebsite);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "uConversion.h"
+#include "ui_uFormMain.h"
+
+#include <QWidget>
+
+class QFileDialog;
+
+// The program's window: the log on the left, the information panel on the right. It owns the
+// conversion and is its host: the log is Memo, the name prompt a QInputDialog.
+class TFormMain : public QWidget, public TConversion, public Ui::TFormMain
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMain(QWidget *Parent = nullptr);
+    ~TFormMain() override;
+
+    QFileDialog *FileOpenDialog;
+
+    // Event handlers, each run guarded.
+    void ButtonOpenClick();
+    // A drop of Count items, FirstName the full path of the first one.
+    void WMDropFiles(qsizetype Count, const QString &FirstName);
+    void FormKeyUp(int Key);
+    void LinkLabelEmailClick();
+    void ImagePayPalClick();
+    void ImageKorvaneClick();
+
+protected:
+    void AddMessage(const QString &Text) override;
+    bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override;
+
+    void showEvent(QShowEvent *Event) override;
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    // Runs one handler as the application's error report would: the silent abort is swallowed,
+    // any other failure shown in a message box; nothing leaves the handler.
+    template<typename THandler> void Guarded(THandler &&Handler);
+    void OpenAddress(const QString &Address);
+
+    bool FEscapePressed = false; // an Escape release counts only after its press here
+};
