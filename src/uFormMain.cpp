@@ -110,13 +110,12 @@ void TFormMain::FormCreate()
     FileOpenDialog->selectNameFilter(SOpenDialogFilters[2]);
     FileOpenDialog->setDefaultSuffix(QStringLiteral("vtt"));
 
-    // All wiring in one place. Key preview: key releases anywhere in the window reach it first.
+    // All wiring in one place. The application-wide filter gives key preview and the pictures'
+    // clicks.
     connect(ButtonOpen, &QPushButton::clicked, this,
             [this] { Guarded([this] { ButtonOpenClick(); }); });
     connect(LinkLabelEmail, &QLabel::linkActivated, this,
             [this] { Guarded([this] { LinkLabelEmailClick(); }); });
-    ImagePayPal->installEventFilter(this);
-    ImageKorvane->installEventFilter(this);
     qApp->installEventFilter(this);
 }
 
