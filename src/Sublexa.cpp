@@ -1,15 +1,18 @@
 #include "uFormMain.h"
 
 #include <QApplication>
-#include <QIcon>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("Sublexa"));
     Application.setApplicationVersion(QStringLiteral(SUBLEXA_VERSION));
-    Application.setWindowIcon(QIcon(QStringLiteral(":/images/icon-256.png")));
     TFormMain FormMain;
     FormMain.show();
+    // Files handed over by the desktop ("Open with") are taken as a drop, once the window shows.
+    const QStringList Files = Application.arguments().mid(1);
+    if (!Files.isEmpty())
+        QTimer::singleShot(0, &FormMain, [&FormMain, Files] { FormMain.OpenFiles(Files); });
     return Application.exec();
 }

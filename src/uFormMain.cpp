@@ -102,14 +102,6 @@ void TFormMain::FormCreate()
             Label->move(Designed.center().x() - Label->width() / 2, Designed.y());
     }
 
-    FileOpenDialog = new QFileDialog(this, SOpenDialogTitle);
-    FileOpenDialog->setObjectName(QStringLiteral("FileOpenDialog"));
-    FileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    FileOpenDialog->setFileMode(QFileDialog::AnyFile); // a typed name is taken as it is
-    FileOpenDialog->setNameFilters(SOpenDialogFilters);
-    FileOpenDialog->selectNameFilter(SOpenDialogFilters[2]);
-    FileOpenDialog->setDefaultSuffix(QStringLiteral("vtt"));
-
     // All wiring in one place. The application-wide filter gives key preview and the pictures'
     // clicks.
     connect(ButtonOpen, &QPushButton::clicked, this,
@@ -157,9 +149,23 @@ bool TFormMain::InputQuery(const QString &Caption, const QString &Prompt, QStrin
     return true;
 }
 
+// The dialog is costly to build: built on first use, it does not slow the start.
+void TFormMain::CreateFileOpenDialog()
+{
+    FileOpenDialog = new QFileDialog(this, SOpenDialogTitle);
+    FileOpenDialog->setObjectName(QStringLiteral("FileOpenDialog"));
+    FileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    FileOpenDialog->setFileMode(QFileDialog::AnyFile); // a typed name is taken as it is
+    FileOpenDialog->setNameFilters(SOpenDialogFilters);
+    FileOpenDialog->selectNameFilter(SOpenDialogFilters[2]);
+    FileOpenDialog->setDefaultSuffix(QStringLiteral("vtt"));
+}
+
 void TFormMain::ButtonOpenClick()
 {
     Memo->clear();
+    if (!FileOpenDialog)
+        CreateFileOpenDialog();
     if (FileOpenDialog->exec() == QDialog::Accepted && !FileOpenDialog->selectedFiles().isEmpty()) {
         OpenSubtitleFile(FileOpenDialog->selectedFiles().first());
         return;
@@ -190,9 +196,16 @@ void TFormMain::dropEvent(QDropEvent *Event)
     if (Urls.isEmpty())
         return;
     Event->acceptProposedAction();
+    QStringList Files;
+    for (const QUrl &Url : Urls)
+        Files << Url.toLocalFile();
+    OpenFiles(Files);
+}
+
+void TFormMain::OpenFiles(const QStringList &Files)
+{
     // The whole path, however long.
-    const QString FirstName = QDir::toNativeSeparators(Urls.first().toLocalFile());
-    Guarded([&] { WMDropFiles(Urls.size(), FirstName); });
+    Guarded([&] { WMDropFiles(Files.size(), QDir::toNativeSeparators(Files.value(0))); });
 }
 
 void TFormMain::FormKeyUp(int Key)

@@ -17,7 +17,10 @@ public:
     explicit TFormMain(QWidget *Parent = nullptr);
     ~TFormMain() override;
 
-    QFileDialog *FileOpenDialog;
+    QFileDialog *FileOpenDialog = nullptr;
+
+    // Takes files as a drop of them: from the desktop's "Open with", or dropped on the window.
+    void OpenFiles(const QStringList &Files);
 
     // Event handlers, each run guarded.
     void ButtonOpenClick();
@@ -40,6 +43,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void CreateFileOpenDialog();
     // Runs one handler as the application's error report would: the silent abort is swallowed,
     // any other failure shown in a message box; nothing leaves the handler.
     template<typename THandler> void Guarded(THandler &&Handler);

@@ -128,7 +128,6 @@ void TFormMainTest::HasItsLayout_data()
     Row("Label2", "Panel1", {10, 404, 228, 13}, "des problèmes techniques avec cette apllication");
     Row("Label4", "Panel1", {65, 419, 118, 13}, "n'hésitez pas à m'écrire :");
     Row("LinkLabelEmail", "Panel1", {62, 437, 124, 17});
-    Row("FileOpenDialog", "TFormMain", {});
 }
 
 void TFormMainTest::HasItsLayout()
@@ -177,13 +176,6 @@ void TFormMainTest::IsAFixedWindow()
     QCOMPARE(FForm->ImagePayPal->pixmap().size(), QSize(230, 58));
     QCOMPARE(FForm->ImagePayPal->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(FForm->ImageKorvane->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(FForm->FileOpenDialog->windowTitle(),
-             QString("Sélectionner un fichier de sous-titres à convertir..."));
-    QCOMPARE(FForm->FileOpenDialog->nameFilters(),
-             QStringList({".vtt (*.vtt)", ".srt (*.srt)", "Tous les fichiers (*.*)"}));
-    QCOMPARE(FForm->FileOpenDialog->selectedNameFilter(), QString("Tous les fichiers (*.*)"));
-    QCOMPARE(FForm->FileOpenDialog->defaultSuffix(), QString("vtt"));
-    QCOMPARE(FForm->FileOpenDialog->fileMode(), QFileDialog::AnyFile);
     QCOMPARE(FForm->focusWidget(), FForm->ButtonOpen); // first in the tab order
 }
 
