@@ -367,7 +367,7 @@ void TFormMainTest::PaintsEachLogLineAtOnce()
     WriteAll(Path("a.vtt"), SimpleVtt);
     Drop({Path("a.vtt")});
     for (const QString &Line :
-         {"- Lecture du fichier...", "- Analyse terminée.", Success.toUtf8().constData()})
+         QStringList {"- Lecture du fichier...", "- Analyse terminée.", Success})
         QVERIFY2(Counter.PaintedWith.contains(Line), qPrintable(Line));
 }
 
