@@ -71,13 +71,10 @@ void TLineList::Clear()
     FStarts.Clear();
     FStarts.Append(0);
     FBreaksAreCrLf = true;
-    FValidUtf8 = true;
 }
 
 void TLineList::Add(QByteArrayView Line)
 {
-    if (FValidUtf8 == true)
-        FValidUtf8 = FindInvalidUtf8(Line) < 0;
     const qsizetype Start = FText.Size();
     FText.Resize(Start + Line.size() + 2);
     char *Out = FText.Data() + Start;
@@ -110,11 +107,8 @@ QString TLineList::Strings(qsizetype Index) const
 
 bool TLineList::IsValidUtf8() const
 {
-    if (!FValidUtf8)
-        FValidUtf8 = FindInvalidUtf8(
-                         QByteArrayView(FText.Data() + FStarts[0], FStarts[Count()] - FStarts[0]))
-            < 0;
-    return *FValidUtf8;
+    return FindInvalidUtf8(QByteArrayView(FText.Data() + FStarts[0], FStarts[Count()] - FStarts[0]))
+        < 0;
 }
 
 TLoadResult TLineList::LoadFromFile(const QString &FileName)
@@ -147,7 +141,6 @@ TLoadResult TLineList::LoadFromBytes(TPodArray<char> &&Bytes)
         SplitLines(0);
     } else {
         FEncoding = teAnsi;
-        FValidUtf8 = std::nullopt;
         FText = std::move(Bytes);
         SplitLines(0);
     }

@@ -3,7 +3,6 @@
 #include "uPodArray.h"
 #include <QByteArrayView>
 #include <QString>
-#include <optional>
 
 // What the bytes of a line list are: the 8-bit code page (a source without a byte-order mark) or
 // UTF-8 (a source with one; UTF-16 is turned into UTF-8 on loading).
@@ -86,7 +85,4 @@ private:
     TLineStarts FStarts; // where each line starts, then where the last one ends
     TTextEncoding FEncoding = teAnsi;
     bool FBreaksAreCrLf = true; // every line ends with CR LF, as written
-    // Whether the bytes are valid UTF-8: followed line by line while the list is built, since
-    // the line is at hand then, and found out when first asked for a loaded list.
-    mutable std::optional<bool> FValidUtf8 = true;
 };
