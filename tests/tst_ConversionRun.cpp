@@ -26,8 +26,8 @@ private slots:
     void ReportsUnopenableSource_data();
     void ReportsUnopenableSource();
     void NeverReplacesAFileThatAppeared();
-    void RefusesANameThatIsAPath_data();
-    void RefusesANameThatIsAPath();
+    void RefusesAnUnusableName_data();
+    void RefusesAnUnusableName();
 
 private:
     QString Path(const QString &Name) const { return FFolder->filePath(Name); }
@@ -287,17 +287,23 @@ void TConversionRunTest::NeverReplacesAFileThatAppeared()
     QCOMPARE(Files(), QStringList({"a.srt", "a.vtt"}));
 }
 
-void TConversionRunTest::RefusesANameThatIsAPath_data()
+void TConversionRunTest::RefusesAnUnusableName_data()
 {
     QTest::addColumn<QString>("Answer");
-    QTest::newRow("separator") << "sub/b";
-    QTest::newRow("parent") << "../b";
-    QTest::newRow("NUL") << QString("b") + QChar(0) + "c";
+    QTest::addColumn<QString>("Reason");
+    const QString Invalid
+        = "La syntaxe du nom de fichier, de répertoire ou de volume est incorrecte.";
+    QTest::newRow("separator") << "sub/b" << Invalid;
+    QTest::newRow("parent") << "../b" << Invalid;
+    QTest::newRow("NUL") << QString("b") + QChar(0) + "c" << Invalid;
+    QTest::newRow("too long for the file system")
+        << QString(300, u'n') << "Le nom du fichier est trop long.";
 }
 
-void TConversionRunTest::RefusesANameThatIsAPath()
+void TConversionRunTest::RefusesAnUnusableName()
 {
     QFETCH(QString, Answer);
+    QFETCH(QString, Reason);
     QDir(FFolder->path()).mkdir("sub");
     WriteAll(Path("a.vtt"), SimpleVtt);
     WriteAll(Path("a.srt"), "old");

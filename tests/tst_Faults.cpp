@@ -18,8 +18,6 @@ private slots:
     void ReportsUnreadableSource();
     void ReportsUnwritableFolder();
     void LeavesNothingWhenTheDiskFills();
-    void ReportsAnUnusableName_data();
-    void ReportsAnUnusableName();
 
 private:
     struct TLimits
@@ -58,12 +56,13 @@ QStringList TFaultsTest::RunInChild(const QString &FileName, TLimits Limits)
         close(Pipe[0]);
         if (Limits.Unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
-        const rlimit Limit{Limits.FileSize, Limits.FileSize};
+        const rlimit Limit {Limits.FileSize, Limits.FileSize};
         std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead
         setrlimit(RLIMIT_FSIZE, &Limit);
         TTestConversion Conversion;
         const QString Outcome = Conversion.Run(FileName);
-        const QByteArray Report = (Outcome + u'\n' + Conversion.Log.value(Conversion.Log.size() - 1)).toUtf8();
+        const QByteArray Report
+            = (Outcome + u'\n' + Conversion.Log.value(Conversion.Log.size() - 1)).toUtf8();
         if (write(Pipe[1], Report.constData(), size_t(Report.size())) < 0)
             _exit(3);
         _exit(0);
@@ -86,21 +85,24 @@ void TFaultsTest::ReportsUnreadableSource()
     WriteAll(Path("a.vtt"), SimpleVtt);
     QFile::setPermissions(Path("a.vtt"), QFileDevice::Permissions());
     const QStringList Result = RunInChild(Path("a.vtt"), {true});
-    QCOMPARE(Result, QStringList({"Impossible d'ouvrir le fichier \"" + Path("a.vtt") + "\". Accès refusé.",
-                                  "- Lecture du fichier..."}));
-    QCOMPARE(Files(FFolder->path()), QStringList{"a.vtt"});
+    QCOMPARE(Result,
+             QStringList({"Impossible d'ouvrir le fichier \"" + Path("a.vtt") + "\". Accès refusé.",
+                          "- Lecture du fichier..."}));
+    QCOMPARE(Files(FFolder->path()), QStringList {"a.vtt"});
 }
 
 void TFaultsTest::ReportsUnwritableFolder()
 {
     WriteAll(Path("a.vtt"), SimpleVtt);
-    QFile::setPermissions(FFolder->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(FFolder->path(),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
     const QStringList Result = RunInChild(Path("a.vtt"), {true});
     QFile::setPermissions(FFolder->path(), QFileDevice::Permissions(0x7777));
-    QCOMPARE(Result, QStringList({"Impossible de créer le fichier \"" + Path("a.srt") + "\". Accès refusé.",
-                                  "- Sauvegarde du fichier \"a.srt\"..."}));
-    QCOMPARE(Files(FFolder->path()), QStringList{"a.vtt"});
+    QCOMPARE(Result,
+             QStringList({"Impossible de créer le fichier \"" + Path("a.srt") + "\". Accès refusé.",
+                          "- Sauvegarde du fichier \"a.srt\"..."}));
+    QCOMPARE(Files(FFolder->path()), QStringList {"a.vtt"});
 }
 
 // The save stops when the disk (here a file-size limit) refuses more: no partial file is left.
@@ -111,32 +113,12 @@ void TFaultsTest::LeavesNothingWhenTheDiskFills()
         Big += "a line of text that takes some room on the disk\n";
     WriteAll(Path("a.vtt"), Big);
     const QStringList Result = RunInChild(Path("a.vtt"), {false, 64 * 1024});
-    QCOMPARE(Result, QStringList({"Impossible de créer le fichier \"" + Path("a.srt")
-                                          + "\". Le fichier est trop volumineux.",
-                                  "- Sauvegarde du fichier \"a.srt\"..."}));
-    QCOMPARE(Files(FFolder->path()), QStringList{"a.vtt"});
+    QCOMPARE(Result,
+             QStringList({"Impossible de créer le fichier \"" + Path("a.srt")
+                              + "\". Le fichier est trop volumineux.",
+                          "- Sauvegarde du fichier \"a.srt\"..."}));
+    QCOMPARE(Files(FFolder->path()), QStringList {"a.vtt"});
     QCOMPARE(ReadAll(Path("a.vtt")), Big);
-}
-
-void TFaultsTest::ReportsAnUnusableName_data()
-{
-    QTest::addColumn<QString>("Answer");
-    QTest::addColumn<QString>("Reason");
-    QTest::newRow("too long") << QString(300, u'n') << "Le nom du fichier est trop long.";
-}
-
-void TFaultsTest::ReportsAnUnusableName()
-{
-    QFETCH(QString, Answer);
-    QFETCH(QString, Reason);
-    WriteAll(Path("a.vtt"), SimpleVtt);
-    WriteAll(Path("a.srt"), "old");
-    TTestConversion Conversion;
-    Conversion.Answers = {Answer};
-    QCOMPARE(Conversion.Run(Path("a.vtt")),
-             "Impossible de créer le fichier \"" + Path(Answer + ".srt") + "\". " + Reason);
-    QCOMPARE(Files(FFolder->path()), QStringList({"a.srt", "a.vtt"}));
-    QCOMPARE(ReadAll(Path("a.srt")), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TFaultsTest)
