@@ -310,9 +310,8 @@ void TConversionRunTest::RefusesAnUnusableName()
     TTestConversion Conversion;
     Conversion.Answers = {Answer};
     QCOMPARE(Conversion.Run(Path("a.vtt")),
-             "Impossible de créer le fichier \"" + FFolder->path() + "/" + Answer
-                 + ".srt\". La syntaxe du nom de fichier, de répertoire ou de volume est "
-                   "incorrecte.");
+             "Impossible de créer le fichier \"" + FFolder->path() + "/" + Answer + ".srt\". "
+                 + Reason);
     QCOMPARE(Files(), QStringList({"a.srt", "a.vtt"}));
     QVERIFY(QDir(Path("sub")).isEmpty());
 }
