@@ -27,6 +27,7 @@ const QStringList SOpenDialogFilters
        QStringLiteral("Tous les fichiers (*.*)")};
 const QString SDropTooMany
     = QStringLiteral("ERREUR : Vous avez sélectionné %1 fichiers au lieu d'un seul.");
+const QString SLogLineCut = QStringLiteral(" […] (%1 caractères de plus)");
 const QString SOk = QStringLiteral("OK");
 const QString SCancel = QStringLiteral("Annuler");
 
@@ -38,6 +39,7 @@ const QString SDonationPage
     + QStringLiteral(SUBLEXA_PAYPAL_BUTTON_ID);
 
 constexpr int MaxPromptLength = 255;
+constexpr qsizetype MaxLogLineLength = 5000;
 
 void CentreOnScreen(QWidget *Widget)
 {
@@ -125,7 +127,13 @@ void TFormMain::showEvent(QShowEvent *Event)
 
 void TFormMain::AddMessage(const QString &Text)
 {
-    Memo->appendPlainText(Text);
+    // A quoted source line can be megabytes long, and laying out such a line takes the text
+    // view minutes: it shows the start of it and says how much is left out.
+    if (Text.size() > MaxLogLineLength)
+        Memo->appendPlainText(Text.left(MaxLogLineLength)
+                              + SLogLineCut.arg(Text.size() - MaxLogLineLength));
+    else
+        Memo->appendPlainText(Text);
     // The run holds the event loop: paint now, so that each step shows before the next.
     Memo->viewport()->repaint();
 }

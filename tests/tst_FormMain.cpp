@@ -38,6 +38,7 @@ private slots:
     void ShowsFailuresInAMessageBox();
     void EveryIntakeStartsWithAnEmptyLog();
     void PaintsEachLogLineAtOnce();
+    void ShortensHugeLogLines();
     void OpensTheAddresses();
 
 private:
@@ -369,6 +370,17 @@ void TFormMainTest::PaintsEachLogLineAtOnce()
     for (const QString &Line :
          QStringList {"- Lecture du fichier...", "- Analyse terminée.", Success})
         QVERIFY2(Counter.PaintedWith.contains(Line), qPrintable(Line));
+}
+
+// A malformed timing line of a megabyte is quoted in the log without freezing the window.
+void TFormMainTest::ShortensHugeLogLines()
+{
+    const QByteArray Huge(1 << 20, 'x');
+    WriteAll(Path("a.vtt"), "WEBVTT\n\n" + Huge + " --> 00:01.000\n");
+    Drop({Path("a.vtt")});
+    QCOMPARE(Log().last(),
+             "Les millièmes sont erronés dans le 1er champ de temps : " + QString(5000 - 56, u'x')
+                 + " […] (1043646 caractères de plus)");
 }
 
 void TFormMainTest::OpensTheAddresses()
