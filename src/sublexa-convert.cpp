@@ -93,6 +93,8 @@ template<typename TRun> bool RunGuarded(TRun &&Run)
         Print(stderr, SProgramPrefix + E.Message() + u'\n');
     } catch (const std::bad_alloc &) {
         Print(stderr, SProgramPrefix + SErrorNoMemory + u'\n');
+    } catch (const std::exception &E) {
+        Print(stderr, SProgramPrefix + QString::fromLocal8Bit(E.what()) + u'\n');
     }
     return false;
 }
