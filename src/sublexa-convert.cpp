@@ -13,35 +13,6 @@
 
 namespace {
 
-const QString SHelp = QStringLiteral(
-    "Utilisation : sublexa-convert [OPTION]... FICHIER...\n"
-    "   ou : sublexa-convert --from FORMAT -\n"
-    "Convertit chaque FICHIER de sous-titres du format WebVTT (.vtt) vers le format SubRip\n"
-    "(.srt), ou inversement selon son extension, et écrit le résultat à côté de la source,\n"
-    "sous le même nom avec l'autre extension.\n"
-    "\n"
-    "  -              lit l'entrée standard et écrit sur la sortie standard ;\n"
-    "                 le journal va alors sur la sortie d'erreur\n"
-    "  --from FORMAT  format de l'entrée standard : vtt ou srt\n"
-    "  --help         affiche cette aide et quitte\n"
-    "  --version      affiche la version et quitte\n"
-    "\n"
-    "Quand le fichier de sortie existe déjà, un nouveau nom est demandé sur le terminal ;\n"
-    "si l'entrée standard n'est pas un terminal, la conversion de ce fichier est annulée.\n"
-    "\n"
-    "Code de sortie : 0 si tous les fichiers ont été convertis, 1 sinon, 2 en cas d'erreur\n"
-    "d'utilisation.\n");
-const QString SVersion = QStringLiteral("Sublexa 1.0\n");
-const QString SProgramPrefix = QStringLiteral("sublexa-convert: ");
-const QString SUsageHint = QStringLiteral("Essayez « sublexa-convert --help ».");
-const QString SUnknownOption = QStringLiteral("option inconnue : %1");
-const QString SBadFormat = QStringLiteral("format inconnu : « %1 » (vtt ou srt attendu)");
-const QString SMissingFormat = QStringLiteral("l'option --from demande un format (vtt ou srt)");
-const QString SNoFile = QStringLiteral("aucun fichier à convertir");
-const QString SStreamAlone = QStringLiteral("« - » doit être le seul fichier");
-const QString SFromNeedsStream = QStringLiteral("--from ne s'emploie qu'avec « - »");
-const QString SStreamNeedsFrom = QStringLiteral("« - » demande --from vtt ou --from srt");
-
 void Print(FILE *Stream, const QString &Text)
 {
     QByteArray Bytes = Text.toUtf8();

@@ -19,18 +19,6 @@
 
 namespace {
 
-const QString SApplicationTitle = QStringLiteral("Sublexa");
-const QString SOpenDialogTitle
-    = QStringLiteral("Sélectionner un fichier de sous-titres à convertir...");
-const QStringList SOpenDialogFilters
-    = {QStringLiteral(".vtt (*.vtt)"), QStringLiteral(".srt (*.srt)"),
-       QStringLiteral("Tous les fichiers (*.*)")};
-const QString SDropTooMany
-    = QStringLiteral("ERREUR : Vous avez sélectionné %1 fichiers au lieu d'un seul.");
-const QString SLogLineCut = QStringLiteral(" […] (%1 caractères de plus)");
-const QString SOk = QStringLiteral("OK");
-const QString SCancel = QStringLiteral("Annuler");
-
 // The outside addresses, settings of the build.
 const QString SContactEmail = QStringLiteral(SUBLEXA_CONTACT_EMAIL);
 const QString SWebsite = QStringLiteral(SUBLEXA_WEBSITE);

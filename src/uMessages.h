@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every text the program shows, once. %1, %2: QString::arg() places.
 
@@ -73,3 +74,47 @@ inline const QString SErrorQuota = QStringLiteral("Quota de disque dépassé.");
 inline const QString SErrorNoMemory = QStringLiteral("Mémoire insuffisante.");
 inline const QString SErrorBrokenPipe = QStringLiteral("Le canal de communication a été fermé.");
 inline const QString SErrorOther = QStringLiteral("Erreur système %1 : %2.");
+
+// Window
+inline const QString SApplicationTitle = QStringLiteral("Sublexa");
+inline const QString SOpenDialogTitle
+    = QStringLiteral("Sélectionner un fichier de sous-titres à convertir...");
+inline const QStringList SOpenDialogFilters
+    = {QStringLiteral(".vtt (*.vtt)"), QStringLiteral(".srt (*.srt)"),
+       QStringLiteral("Tous les fichiers (*.*)")};
+inline const QString SDropTooMany
+    = QStringLiteral("ERREUR : Vous avez sélectionné %1 fichiers au lieu d'un seul.");
+inline const QString SLogLineCut = QStringLiteral(" […] (%1 caractères de plus)");
+inline const QString SOk = QStringLiteral("OK");
+inline const QString SCancel = QStringLiteral("Annuler");
+
+// Command-line tool
+inline const QString SHelp = QStringLiteral(
+    "Utilisation : sublexa-convert [OPTION]... FICHIER...\n"
+    "   ou : sublexa-convert --from FORMAT -\n"
+    "Convertit chaque FICHIER de sous-titres du format WebVTT (.vtt) vers le format SubRip\n"
+    "(.srt), ou inversement selon son extension, et écrit le résultat à côté de la source,\n"
+    "sous le même nom avec l'autre extension.\n"
+    "\n"
+    "  -              lit l'entrée standard et écrit sur la sortie standard ;\n"
+    "                 le journal va alors sur la sortie d'erreur\n"
+    "  --from FORMAT  format de l'entrée standard : vtt ou srt\n"
+    "  --help         affiche cette aide et quitte\n"
+    "  --version      affiche la version et quitte\n"
+    "\n"
+    "Quand le fichier de sortie existe déjà, un nouveau nom est demandé sur le terminal ;\n"
+    "si l'entrée standard n'est pas un terminal, la conversion de ce fichier est annulée.\n"
+    "\n"
+    "Code de sortie : 0 si tous les fichiers ont été convertis, 1 sinon, 2 en cas d'erreur\n"
+    "d'utilisation.\n");
+inline const QString SVersion = QStringLiteral("Sublexa 1.0\n");
+inline const QString SProgramPrefix = QStringLiteral("sublexa-convert: ");
+inline const QString SUsageHint = QStringLiteral("Essayez « sublexa-convert --help ».");
+inline const QString SUnknownOption = QStringLiteral("option inconnue : %1");
+inline const QString SBadFormat = QStringLiteral("format inconnu : « %1 » (vtt ou srt attendu)");
+inline const QString SMissingFormat
+    = QStringLiteral("l'option --from demande un format (vtt ou srt)");
+inline const QString SNoFile = QStringLiteral("aucun fichier à convertir");
+inline const QString SStreamAlone = QStringLiteral("« - » doit être le seul fichier");
+inline const QString SFromNeedsStream = QStringLiteral("--from ne s'emploie qu'avec « - »");
+inline const QString SStreamNeedsFrom = QStringLiteral("« - » demande --from vtt ou --from srt");
