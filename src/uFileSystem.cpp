@@ -42,6 +42,22 @@ void ReadToEnd(int Fd, TPodArray<char> &Bytes, const QString &DisplayName)
     }
 }
 
+// Writes all of Data, however many calls it takes; 0, or the errno value of the failure.
+int WriteFully(int Fd, const char *Data, qsizetype Size)
+{
+    while (Size > 0) {
+        const ssize_t Put = ::write(Fd, Data, size_t(qMin(Size, qsizetype(1) << 30)));
+        if (Put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        Data += Put;
+        Size -= Put;
+    }
+    return 0;
+}
+
 } // namespace
 
 QString SystemErrorText(int ErrorCode)
@@ -129,16 +145,8 @@ TPodArray<char> ReadStreamBytes(int Fd, const QString &DisplayName)
 
 void WriteStreamBytes(int Fd, const char *Data, qsizetype Size)
 {
-    while (Size > 0) {
-        ssize_t Put = ::write(Fd, Data, size_t(qMin(Size, qsizetype(1) << 30)));
-        if (Put < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFCreateError(SCannotWriteOutput.arg(SystemErrorText(errno)));
-        }
-        Data += Put;
-        Size -= Put;
-    }
+    if (const int ErrorCode = WriteFully(Fd, Data, Size))
+        throw EFCreateError(SCannotWriteOutput.arg(SystemErrorText(ErrorCode)));
 }
 
 TNewFile::TNewFile(const QString &FileName) : FFileName(FileName), FNativeName(NativeName(FileName))
@@ -176,16 +184,8 @@ TNewFile::~TNewFile()
 
 void TNewFile::Write(const char *Data, qsizetype Size)
 {
-    while (Size > 0) {
-        ssize_t Put = ::write(FFd, Data, size_t(qMin(Size, qsizetype(1) << 30)));
-        if (Put < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-        }
-        Data += Put;
-        Size -= Put;
-    }
+    if (const int ErrorCode = WriteFully(FFd, Data, Size))
+        Fail(ErrorCode);
 }
 
 void TNewFile::Commit()
