@@ -2,10 +2,12 @@
 
 #include "uConversion.h"
 #include "uErrors.h"
+#include "uFileSystem.h"
 #include "uMessages.h"
 
 #include <QStringList>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,10 +15,46 @@
 
 namespace {
 
+int FirstWriteError = 0; // errno of the first line that could not be written, or 0
+
+// Text for a stream: UTF-8, with file names' stray bytes as they were. On a terminal, control
+// characters are shown as \xHH (or \uHHHH) rather than sent: a file could hold escape sequences
+// that retitle or garble the terminal. Line breaks and tabs are the program's own, and stay.
+QByteArray ForStream(const QString &Text, bool Terminal)
+{
+    if (!Terminal) {
+        const QByteArray Bytes = EncodeFileName(Text);
+        return Bytes.isNull() ? Text.toUtf8() : Bytes;
+    }
+    auto Hex = [](uint Code, int Digits) {
+        return QString::number(Code, 16).rightJustified(Digits, u'0').toUpper();
+    };
+    QString Shown;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text[I];
+        const char16_t Code = C.unicode();
+        if ((Code < 0x20 && Code != u'\n' && Code != u'\t') || Code == 0x7F)
+            Shown += QStringLiteral("\\x") + Hex(Code, 2);
+        else if (Code >= 0x80 && Code <= 0x9F)
+            Shown += QStringLiteral("\\u") + Hex(Code, 4);
+        else if (C.isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
+            Shown += C, Shown += Text[++I];
+        else if (Code >= 0xDC80 && Code <= 0xDCFF) // a byte of a file name that is not UTF-8
+            Shown += QStringLiteral("\\x") + Hex(Code - 0xDC00, 2);
+        else
+            Shown += C;
+    }
+    return Shown.toUtf8();
+}
+
 void Print(FILE *Stream, const QString &Text)
 {
-    QByteArray Bytes = Text.toUtf8();
-    std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), Stream);
+    static const bool Terminal[3] = {false, bool(isatty(STDOUT_FILENO)), bool(isatty(STDERR_FILENO))};
+    const QByteArray Bytes = ForStream(Text, Terminal[Stream == stderr ? 2 : 1]);
+    if ((std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), Stream) != size_t(Bytes.size())
+         || std::fflush(Stream) != 0)
+        && FirstWriteError == 0)
+        FirstWriteError = errno ? errno : EIO;
 }
 
 // The log goes to a stream; the name prompt asks on the terminal, and only there.
@@ -29,7 +67,6 @@ protected:
     void AddMessage(const QString &Text) override
     {
         Print(FLog, Text + u'\n');
-        std::fflush(FLog);
     }
 
     bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override
@@ -38,14 +75,13 @@ protected:
             return false; // a batch never overwrites and never waits
         Print(stderr,
               Caption + u'\n' + Prompt + QStringLiteral(" [") + Value + QStringLiteral("] "));
-        std::fflush(stderr);
         std::string Answer;
         if (!std::getline(std::cin, Answer)) {
             Print(stderr, QStringLiteral("\n"));
             return false;
         }
         if (!Answer.empty())
-            Value = QString::fromUtf8(Answer.data(), qsizetype(Answer.size()));
+            Value = DecodeFileName(QByteArrayView(Answer.data(), qsizetype(Answer.size())));
         return true;
     }
 
@@ -85,7 +121,7 @@ int main(int argc, char *argv[])
     QString From;
     bool OptionsEnded = false;
     for (int I = 1; I < argc; ++I) {
-        const QString Argument = QString::fromLocal8Bit(argv[I]);
+        const QString Argument = DecodeFileName(argv[I]);
         if (OptionsEnded || Argument == u"-" || !Argument.startsWith(u'-')) {
             Files << Argument;
         } else if (Argument == u"--") {
@@ -100,7 +136,7 @@ int main(int argc, char *argv[])
             if (Argument == u"--from") {
                 if (++I == argc)
                     return UsageError(SMissingFormat);
-                From = QString::fromLocal8Bit(argv[I]);
+                From = DecodeFileName(argv[I]);
             } else {
                 From = Argument.mid(7);
             }
@@ -139,7 +175,10 @@ int main(int argc, char *argv[])
             Print(stdout, QStringLiteral("\n"));
         if (!RunGuarded([&] { return Conversion.OpenSubtitleFile(Files[I]); }))
             AllConverted = false;
-        std::fflush(stdout);
+    }
+    if (FirstWriteError != 0) {
+        Print(stderr, SProgramPrefix + SCannotWriteLog.arg(SystemErrorText(FirstWriteError)) + u'\n');
+        return 1;
     }
     return AllConverted ? 0 : 1;
 }

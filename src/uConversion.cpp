@@ -108,7 +108,7 @@ void TConversion::ConvertSubtitleFile()
     QString ChosenName = FFileName;
     QString OutputPath = FFilePath + ChosenName + Extension;
     bool Cancelled = false;
-    while (FileExists(OutputPath) && !Cancelled) {
+    while (NameTaken(OutputPath) && !Cancelled) {
         if (!InputQuery(SFileExistsCaption.arg(FFileName + Extension), SNewNamePrompt, ChosenName))
             Cancelled = true;
         OutputPath = FFilePath + ChosenName + Extension;

@@ -110,7 +110,7 @@ void AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, TPodArray<char> 
                             : char16_t(Data[2 * I] << 8 | Data[2 * I + 1]);
     };
     qsizetype Start = Out.Size();
-    Out.Resize(Start + 3 * Units); // no unit takes more than three bytes, nor a pair more than six
+    Out.Resize(Start + 3 * Units + 3); // no unit takes more than three bytes, nor a pair six
     char *Put = Out.Data() + Start;
     for (qsizetype I = 0; I < Units; ++I) {
         char32_t Code = Unit(I);
@@ -123,5 +123,7 @@ void AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, TPodArray<char> 
         }
         Put = PutUtf8(Code, Put);
     }
+    if (Bytes.size() % 2 != 0) // half a code unit
+        Put = PutUtf8(0xFFFD, Put);
     Out.Resize(Put - Out.Data());
 }

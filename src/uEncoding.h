@@ -20,6 +20,6 @@ qsizetype FindInvalidUtf8(QByteArrayView Bytes);
 // Appends Bytes, read as the 8-bit code page, to Out in UTF-8.
 void AppendAnsiAsUtf8(QByteArrayView Bytes, TPodArray<char> &Out);
 
-// Appends UTF-16 code units (little-endian when LittleEndian), of which a trailing odd byte is
-// dropped, to Out in UTF-8; an unpaired surrogate becomes U+FFFD.
+// Appends UTF-16 code units (little-endian when LittleEndian) to Out in UTF-8; an unpaired
+// surrogate, and a trailing odd byte, become U+FFFD.
 void AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, TPodArray<char> &Out);

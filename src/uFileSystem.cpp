@@ -1,9 +1,11 @@
 #include "uFileSystem.h"
+#include "uEncoding.h"
 #include "uErrors.h"
 #include "uMessages.h"
 
-#include <QFile>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,17 +13,23 @@
 
 namespace {
 
-QByteArray NativeName(const QString &FileName)
-{
-    return QFile::encodeName(FileName);
-}
-
 QByteArray FolderOf(const QByteArray &NativeFileName)
 {
     qsizetype Slash = NativeFileName.lastIndexOf('/');
     if (Slash < 0)
         return QByteArrayLiteral(".");
     return Slash == 0 ? QByteArrayLiteral("/") : NativeFileName.left(Slash);
+}
+
+QString NotARegularFileText(mode_t Mode)
+{
+    if (S_ISDIR(Mode))
+        return SErrorIsFolder;
+    if (S_ISFIFO(Mode))
+        return SErrorIsPipe;
+    if (S_ISSOCK(Mode))
+        return SErrorIsSocket;
+    return SErrorIsDevice;
 }
 
 void ReadToEnd(int Fd, TPodArray<char> &Bytes, const QString &DisplayName)
@@ -58,6 +66,36 @@ int WriteFully(int Fd, const char *Data, qsizetype Size)
     return 0;
 }
 
+// The hidden temporary file being written, if any: the signals that end a program remove it
+// first. Only one file is written at a time.
+char *volatile PendingName = nullptr;
+
+extern "C" void RemovePendingFileAndEnd(int Signal)
+{
+    if (char *Name = PendingName)
+        ::unlink(Name);
+    ::raise(Signal); // delivered once the handler returns, with the default action again
+}
+
+void RemovePendingFileOnSignals()
+{
+    static bool Installed = false;
+    if (Installed)
+        return;
+    Installed = true;
+    for (int Signal : {SIGHUP, SIGINT, SIGTERM, SIGXFSZ}) {
+        struct sigaction Old;
+        // A signal ignored (nohup) or handled by the host stays as it is.
+        if (::sigaction(Signal, nullptr, &Old) != 0 || Old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction New = {};
+        New.sa_handler = RemovePendingFileAndEnd;
+        New.sa_flags = SA_RESETHAND;
+        sigemptyset(&New.sa_mask);
+        ::sigaction(Signal, &New, nullptr);
+    }
+}
+
 } // namespace
 
 QString SystemErrorText(int ErrorCode)
@@ -75,6 +113,7 @@ QString SystemErrorText(int ErrorCode)
     case ENOSPC:
         return SErrorDiskFull;
     case EFBIG:
+    case EOVERFLOW:
         return SErrorFileTooLarge;
     case EEXIST:
         return SErrorFileExists;
@@ -95,43 +134,125 @@ QString SystemErrorText(int ErrorCode)
         return SErrorNoMemory;
     case EPIPE:
         return SErrorBrokenPipe;
+    case EMFILE:
+    case ENFILE:
+        return SErrorTooManyOpenFiles;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+        return SErrorNoDevice;
+    case EBADF:
+        return SErrorBadDescriptor;
+    case EBUSY:
+    case ETXTBSY:
+        return SErrorBusy;
+    case EAGAIN:
+        return SErrorTryAgain;
+    case EINTR:
+        return SErrorInterrupted;
+    case EOPNOTSUPP:
+    case ENOSYS:
+    case ENOTTY:
+    case ESPIPE:
+        return SErrorNotSupported;
+    case EXDEV:
+        return SErrorOtherDevice;
+    case EMLINK:
+        return SErrorTooManyLinksToFile;
+    case ESTALE:
+    case ENOTCONN:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+        return SErrorNetwork;
     default:
-        return SErrorOther.arg(ErrorCode).arg(QString::fromLocal8Bit(std::strerror(ErrorCode)));
+        // The system's own texts are English: only the symbol of the error is shown.
+#ifdef __GLIBC__
+        if (const char *Name = ::strerrorname_np(ErrorCode))
+            return SErrorOther.arg(ErrorCode).arg(QLatin1StringView(Name));
+#endif
+        return SErrorOtherNumber.arg(ErrorCode);
     }
 }
 
-bool FileExists(const QString &FileName)
+QString DecodeFileName(QByteArrayView NativeName)
 {
-    QByteArray Name = NativeName(FileName);
+    QString Name;
+    for (;;) {
+        const qsizetype Invalid = FindInvalidUtf8(NativeName);
+        if (Invalid < 0)
+            return Name + QString::fromUtf8(NativeName);
+        Name += QString::fromUtf8(NativeName.first(Invalid));
+        Name += QChar(0xDC00 + uchar(NativeName[Invalid]));
+        NativeName = NativeName.sliced(Invalid + 1);
+    }
+}
+
+QByteArray EncodeFileName(const QString &FileName)
+{
+    QByteArray Name;
+    qsizetype Start = 0;
+    for (qsizetype I = 0; I < FileName.size(); ++I) {
+        const QChar C = FileName[I];
+        if (C.isNull())
+            return {};
+        if (C.isHighSurrogate() && I + 1 < FileName.size() && FileName[I + 1].isLowSurrogate()) {
+            ++I;
+        } else if (C.isSurrogate()) {
+            if (C.unicode() < 0xDC80 || C.unicode() > 0xDCFF)
+                return {};
+            Name += QStringView(FileName).sliced(Start, I - Start).toUtf8();
+            Name += char(C.unicode() - 0xDC00);
+            Start = I + 1;
+        }
+    }
+    Name += QStringView(FileName).sliced(Start).toUtf8();
+    if (Name.isNull())
+        Name = QByteArray("", 0);
+    return Name;
+}
+
+bool NameTaken(const QString &FileName)
+{
+    const QByteArray Name = EncodeFileName(FileName);
     struct stat Info;
-    return !Name.contains('\0') && ::stat(Name.constData(), &Info) == 0 && S_ISREG(Info.st_mode);
+    return !Name.isNull() && ::lstat(Name.constData(), &Info) == 0;
 }
 
 TPodArray<char> ReadFileBytes(const QString &FileName)
 {
-    auto Fail = [&](int ErrorCode) {
-        throw EFOpenError(SCannotOpen.arg(FileName, SystemErrorText(ErrorCode)));
+    auto Fail = [&](const QString &Reason) {
+        throw EFOpenError(SCannotOpen.arg(FileName, Reason));
     };
-    QByteArray Name = NativeName(FileName);
-    if (Name.contains('\0'))
-        Fail(EINVAL);
-    int Fd = ::open(Name.constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray Name = EncodeFileName(FileName);
+    if (Name.isNull())
+        Fail(SErrorInvalidName);
+    // Looked at before opening: opening a pipe waits for a writer, a device may act on it.
+    struct stat Info;
+    if (::stat(Name.constData(), &Info) != 0)
+        Fail(SystemErrorText(errno));
+    if (!S_ISREG(Info.st_mode))
+        Fail(NotARegularFileText(Info.st_mode));
+    // Without waiting, in case it was replaced by something else in the meantime.
+    int Fd = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Fd < 0)
-        Fail(errno);
+        Fail(SystemErrorText(errno));
     struct Closer
     {
         int Fd;
         ~Closer() { ::close(Fd); }
     } Close {Fd};
-    struct stat Info;
     if (::fstat(Fd, &Info) != 0)
-        Fail(errno);
-    if (S_ISDIR(Info.st_mode))
-        Fail(EISDIR);
+        Fail(SystemErrorText(errno));
+    if (!S_ISREG(Info.st_mode))
+        Fail(NotARegularFileText(Info.st_mode));
     TPodArray<char> Bytes;
     // One byte more than the size, so that reaching the end takes no second block.
-    if (S_ISREG(Info.st_mode))
-        Bytes.Reserve(qsizetype(Info.st_size) + 1);
+    Bytes.Reserve(qsizetype(Info.st_size) + 1);
     ReadToEnd(Fd, Bytes, FileName);
     return Bytes;
 }
@@ -149,24 +270,46 @@ void WriteStreamBytes(int Fd, const char *Data, qsizetype Size)
         throw EFCreateError(SCannotWriteOutput.arg(SystemErrorText(ErrorCode)));
 }
 
-TNewFile::TNewFile(const QString &FileName) : FFileName(FileName), FNativeName(NativeName(FileName))
+TNewFile::TNewFile(const QString &FileName)
+    : FFileName(FileName), FNativeName(EncodeFileName(FileName))
 {
-    if (FNativeName.contains('\0'))
+    if (FNativeName.isNull())
         Fail(EINVAL);
-    QByteArray Folder = FolderOf(FNativeName);
+    FFolder = FolderOf(FNativeName);
+    OpenAnonymous();
+    if (FFd < 0)
+        OpenNamed();
+}
+
+// A file without a name, which nothing can see and which vanishes with the program however it
+// ends. It gets its name through /proc, so it is used only where /proc shows it.
+void TNewFile::OpenAnonymous()
+{
 #ifdef O_TMPFILE
-    FFd = ::open(Folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (FFd >= 0)
-        return;
-    // Filesystems without anonymous files answer with one of these; anything else is final.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        Fail(errno == ENOENT ? ENOTDIR : errno);
+    FFd = ::open(FFolder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (FFd < 0)
+        return; // not supported here (FAT, a network share...): the named way says why not
+    const QByteArray Self = "/proc/self/fd/" + QByteArray::number(FFd);
+    if (::access(Self.constData(), F_OK) != 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
 #endif
-    FTemporaryName = Folder + "/.sublexa-XXXXXX";
-    FFd = ::mkostemp(FTemporaryName.data(), O_CLOEXEC);
+}
+
+// A hidden temporary file beside the output, for file systems without anonymous files.
+void TNewFile::OpenNamed()
+{
+    FNamed = true;
+    RemovePendingFileOnSignals();
+    static QByteArray Temporary;
+    Temporary = FFolder + "/.sublexa-XXXXXX";
+    PendingName = Temporary.data(); // before it exists, so that it never goes unwatched
+    FFd = ::mkostemp(Temporary.data(), O_CLOEXEC);
     if (FFd < 0) {
         int ErrorCode = errno;
-        FTemporaryName.clear();
+        PendingName = nullptr;
+        FNamed = false;
         Fail(ErrorCode == ENOENT ? ENOTDIR : ErrorCode);
     }
     mode_t Mask = ::umask(0);
@@ -178,8 +321,10 @@ TNewFile::~TNewFile()
 {
     if (FFd >= 0)
         ::close(FFd);
-    if (!FTemporaryName.isEmpty())
-        ::unlink(FTemporaryName.constData());
+    if (FNamed && PendingName) {
+        ::unlink(PendingName);
+        PendingName = nullptr;
+    }
 }
 
 void TNewFile::Write(const char *Data, qsizetype Size)
@@ -190,27 +335,57 @@ void TNewFile::Write(const char *Data, qsizetype Size)
 
 void TNewFile::Commit()
 {
-    int Result;
-    if (FTemporaryName.isEmpty()) {
-        QByteArray Self = "/proc/self/fd/" + QByteArray::number(FFd);
-        Result = ::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, FNativeName.constData(),
-                          AT_SYMLINK_FOLLOW);
-    } else {
-        Result = ::link(FTemporaryName.constData(), FNativeName.constData());
-    }
-    if (Result != 0)
-        Fail(errno);
-    // Linked: from here on the file is the output, even if closing reports a late error.
-    if (!FTemporaryName.isEmpty())
-        ::unlink(FTemporaryName.constData());
-    FTemporaryName.clear();
-    int Fd = FFd;
-    FFd = -1;
-    if (::close(Fd) != 0 && errno != EINTR) {
-        int ErrorCode = errno;
+    // The data reaches the disk before the name does: after a power cut the output is either
+    // whole or absent, never empty.
+    while (::fdatasync(FFd) != 0)
+        if (errno != EINTR)
+            Fail(errno);
+    if (const int ErrorCode = Publish())
+        Fail(ErrorCode);
+    // Named: from here on the file is the output, and a late failure takes the name back.
+    auto Withdraw = [this](int ErrorCode) {
         ::unlink(FNativeName.constData());
         Fail(ErrorCode);
+    };
+    const int Fd = FFd;
+    FFd = -1;
+    if (::close(Fd) != 0 && errno != EINTR)
+        Withdraw(errno);
+    const int Folder = ::open(FFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Folder >= 0) {
+        const int Synced = ::fsync(Folder);
+        const int ErrorCode = errno;
+        ::close(Folder);
+        // Some file systems cannot sync a folder (EINVAL); the name is then as safe as they allow.
+        if (Synced != 0 && ErrorCode != EINVAL)
+            Withdraw(ErrorCode);
     }
+}
+
+// Gives the file its name unless the name is taken; 0, or the errno value of the failure.
+int TNewFile::Publish()
+{
+    if (!FNamed) {
+        const QByteArray Self = "/proc/self/fd/" + QByteArray::number(FFd);
+        return ::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, FNativeName.constData(),
+                        AT_SYMLINK_FOLLOW)
+                == 0
+            ? 0
+            : errno;
+    }
+    if (::renameat2(AT_FDCWD, PendingName, AT_FDCWD, FNativeName.constData(), RENAME_NOREPLACE)
+        == 0) {
+        PendingName = nullptr;
+        return 0;
+    }
+    // A file system without the no-replace rename: a link refuses a taken name just as well.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    if (::link(PendingName, FNativeName.constData()) != 0)
+        return errno;
+    ::unlink(PendingName);
+    PendingName = nullptr;
+    return 0;
 }
 
 void TNewFile::Fail(int ErrorCode) const

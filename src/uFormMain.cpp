@@ -1,5 +1,6 @@
 #include "uFormMain.h"
 #include "uErrors.h"
+#include "uFileSystem.h"
 #include "uMessages.h"
 
 #include <QApplication>
@@ -35,6 +36,20 @@ void CentreOnScreen(QWidget *Widget)
     QRect Frame = Widget->frameGeometry();
     Frame.moveCenter(Screen->availableGeometry().center());
     Widget->move(Frame.topLeft());
+}
+
+// The file's own name: a URL holds the name's bytes percent-encoded, and toLocalFile() would
+// read them as UTF-8, turning a Latin-1 name into another one.
+QString LocalFileName(const QUrl &Url)
+{
+#ifdef Q_OS_WIN
+    return Url.toLocalFile(); // names are UTF-16 there
+#else
+    if (!Url.isLocalFile())
+        return Url.toString();
+    return DecodeFileName(
+        QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()));
+#endif
 }
 
 } // namespace
@@ -194,7 +209,7 @@ void TFormMain::dropEvent(QDropEvent *Event)
     Event->acceptProposedAction();
     QStringList Files;
     for (const QUrl &Url : Urls)
-        Files << Url.toLocalFile();
+        Files << LocalFileName(Url);
     OpenFiles(Files);
 }
 

@@ -51,6 +51,7 @@ inline const QString SFieldNumberInvalid
 inline const QString SListIndexError = QStringLiteral("Index de liste hors limites (%1)");
 inline const QString SCannotOpen = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2");
 inline const QString SCannotCreate = QStringLiteral("Impossible de créer le fichier \"%1\". %2");
+inline const QString SCannotWriteLog = QStringLiteral("Impossible d'écrire le journal. %1");
 inline const QString SCannotWriteOutput
     = QStringLiteral("Impossible d'écrire sur la sortie standard. %1");
 
@@ -73,7 +74,25 @@ inline const QString SErrorIo = QStringLiteral("Erreur d'entrée/sortie sur le p
 inline const QString SErrorQuota = QStringLiteral("Quota de disque dépassé.");
 inline const QString SErrorNoMemory = QStringLiteral("Mémoire insuffisante.");
 inline const QString SErrorBrokenPipe = QStringLiteral("Le canal de communication a été fermé.");
-inline const QString SErrorOther = QStringLiteral("Erreur système %1 : %2.");
+inline const QString SErrorIsPipe = QStringLiteral("Le nom désigne un tube nommé, pas un fichier.");
+inline const QString SErrorIsDevice = QStringLiteral("Le nom désigne un périphérique, pas un fichier.");
+inline const QString SErrorIsSocket = QStringLiteral("Le nom désigne un socket, pas un fichier.");
+inline const QString SErrorTooManyOpenFiles = QStringLiteral("Trop de fichiers sont ouverts.");
+inline const QString SErrorNoDevice
+    = QStringLiteral("Le périphérique est introuvable ou n'est pas prêt.");
+inline const QString SErrorBadDescriptor = QStringLiteral("Le descripteur de fichier est invalide.");
+inline const QString SErrorBusy = QStringLiteral("Le fichier ou le périphérique est occupé.");
+inline const QString SErrorTryAgain
+    = QStringLiteral("La ressource est momentanément indisponible.");
+inline const QString SErrorInterrupted = QStringLiteral("L'opération a été interrompue.");
+inline const QString SErrorNotSupported
+    = QStringLiteral("Opération non prise en charge par ce système de fichiers.");
+inline const QString SErrorOtherDevice
+    = QStringLiteral("Impossible de déplacer le fichier vers un autre système de fichiers.");
+inline const QString SErrorTooManyLinksToFile = QStringLiteral("Le fichier a trop de liens.");
+inline const QString SErrorNetwork = QStringLiteral("Le partage réseau ne répond plus.");
+inline const QString SErrorOther = QStringLiteral("Erreur système %1 (%2).");
+inline const QString SErrorOtherNumber = QStringLiteral("Erreur système %1.");
 
 // Window
 inline const QString SApplicationTitle = QStringLiteral("Sublexa");

@@ -70,7 +70,8 @@ void TLineListTest::Decodes_data()
     }
     QTest::newRow("UTF-16 LE") << Le << Sample << true;
     QTest::newRow("UTF-16 BE") << Be << Sample << true;
-    QTest::newRow("UTF-16 odd byte dropped") << Le + 'x' << Sample << true;
+    QTest::newRow("UTF-16 odd byte replaced")
+        << Le + 'x' << Sample + QChar(QChar::ReplacementCharacter) << true;
     QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xff\xfe\x00\xd8"
                                                          "a\0",
                                                          6)
