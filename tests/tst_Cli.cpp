@@ -22,6 +22,8 @@ private slots:
     void TellsHelpAndVersion();
     void AsksOnATerminal_data();
     void AsksOnATerminal();
+    void ReportsAFailedLogWrite();
+    void ShowsControlCharactersOnATerminal();
 
 private:
     struct TResult
@@ -220,6 +222,52 @@ void TCliTest::AsksOnATerminal()
     QCOMPARE(ReadAll(Path("a.srt")), QByteArray("old"));
     if (!Written.isEmpty())
         QCOMPARE(ReadAll(Path(Written)), SimpleSrt);
+}
+
+// A log that cannot be written (a full disk) is a failure, even when the file was converted.
+void TCliTest::ReportsAFailedLogWrite()
+{
+    WriteAll(Path("a.vtt"), SimpleVtt);
+    QProcess Process;
+    Process.setWorkingDirectory(FFolder->path());
+    Process.setStandardOutputFile("/dev/full");
+    Process.start(SUBLEXA_CONVERT, {"a.vtt"});
+    QVERIFY(Process.waitForFinished(60000));
+    QCOMPARE(Process.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(Process.readAllStandardError()),
+             "sublexa-convert: Impossible d'écrire le journal. Espace insuffisant sur le "
+             "disque.\n");
+    QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);
+}
+
+// A quoted source line holding an escape sequence (here one that retitles a terminal) is shown,
+// not played, on a terminal; written to a file or a pipe it stays as it is.
+void TCliTest::ShowsControlCharactersOnATerminal()
+{
+    WriteAll(Path("a.vtt"), "WEBVTT\n\n00:01.000 --> 00:02.x\x1b]0;pwned\x07\x81\n");
+    const QByteArray Quoted = "Les millièmes sont erronés dans le 2ème champ de temps : "
+                              "00:01.000 --> 00:02.x";
+    const TResult Piped = Run({"a.vtt"});
+    QVERIFY2(Piped.Out.contains(Quoted + "\x1b]0;pwned\x07\xc2\x81\n"), Piped.Out.constData());
+
+    int Master;
+    const pid_t Child = forkpty(&Master, nullptr, nullptr, nullptr);
+    QVERIFY(Child >= 0);
+    if (Child == 0) {
+        if (chdir(QFile::encodeName(FFolder->path()).constData()) == 0)
+            execl(SUBLEXA_CONVERT, SUBLEXA_CONVERT, "a.vtt", nullptr);
+        _exit(127);
+    }
+    QByteArray Screen;
+    char Buffer[4096];
+    for (ssize_t Got; (Got = read(Master, Buffer, sizeof Buffer)) > 0;)
+        Screen.append(Buffer, Got);
+    int Status;
+    waitpid(Child, &Status, 0);
+    close(Master);
+    QCOMPARE(WEXITSTATUS(Status), 1);
+    QVERIFY2(Screen.contains(Quoted + "\\x1B]0;pwned\\x07\\u0081\r\n"), Screen.constData());
+    QVERIFY(!Screen.contains('\x1b') && !Screen.contains('\x07'));
 }
 
 QTEST_GUILESS_MAIN(TCliTest)
