@@ -1,3 +1,4 @@
+#include "uApplication.h"
 #include "uFileSystem.h"
 #include "uFormMain.h"
 
@@ -7,8 +8,8 @@
 int main(int argc, char *argv[])
 {
     QApplication Application(argc, argv);
-    Application.setApplicationName(QStringLiteral("Sublexa"));
     Application.setApplicationVersion(QStringLiteral(SUBLEXA_VERSION));
+    InitializeApplication(Application);
     TFormMain FormMain;
     FormMain.show();
     // Files handed over by the desktop ("Open with") are taken as a drop, once the window shows.

@@ -30,6 +30,8 @@ const QString SDonationPage
 constexpr int MaxPromptLength = 255;
 constexpr qsizetype MaxLogLineLength = 5000;
 
+// Centres a window, its frame included when the window manager has given it one, on the
+// available area of its screen.
 void CentreOnScreen(QWidget *Widget)
 {
     const QScreen *Screen = Widget->screen() ? Widget->screen() : QGuiApplication::primaryScreen();
@@ -79,10 +81,7 @@ TFormMain::TFormMain(QWidget *Parent) : QWidget(Parent)
     FormCreate();
 }
 
-TFormMain::~TFormMain()
-{
-    qApp->removeEventFilter(this);
-}
+TFormMain::~TFormMain() = default;
 
 void TFormMain::FormCreate()
 {
@@ -93,27 +92,54 @@ void TFormMain::FormCreate()
     setFixedSize(size());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    // The whole window takes drops: the log, which would take them as text, leaves them to it.
     setAcceptDrops(true);
-    ImageIcone->setPixmap(windowIcon().pixmap(32, 32));
+    Memo->setAcceptDrops(false);
+    Memo->viewport()->setAcceptDrops(false);
+    Memo->setTabChangesFocus(true);
+    ImageIcone->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     LinkLabelEmail->setText(
         QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(SContactEmail.toHtmlEscaped()));
-    // Labels size themselves to their text, about the same centre (or left edge).
-    for (QLabel *Label : findChildren<QLabel *>()) {
-        if (Label->text().isEmpty() && Label != LinkLabelEmail)
-            continue; // a picture
-        const QRect Designed = Label->geometry();
-        Label->adjustSize();
-        if (Label->alignment() & Qt::AlignHCenter)
-            Label->move(Designed.center().x() - Label->width() / 2, Designed.y());
-    }
+    FitTexts();
+    FCreated = true;
 
-    // All wiring in one place. The application-wide filter gives key preview and the pictures'
-    // clicks.
+    // All wiring in one place.
     connect(ButtonOpen, &QPushButton::clicked, this,
             [this] { Guarded([this] { ButtonOpenClick(); }); });
     connect(LinkLabelEmail, &QLabel::linkActivated, this,
             [this] { Guarded([this] { LinkLabelEmailClick(); }); });
-    qApp->installEventFilter(this);
+    // Key preview and the pictures' clicks: a filter on the window's own controls (dialogs,
+    // created later, keep their keys).
+    for (QWidget *Child : findChildren<QWidget *>())
+        Child->installEventFilter(this);
+}
+
+void TFormMain::FitTexts()
+{
+    // Labels size themselves to their text, about the same centre (or left edge). The design is
+    // for Tahoma; a wider font makes a label smaller rather than wider than its panel.
+    for (QLabel *Label : findChildren<QLabel *>()) {
+        if (!Label->pixmap().isNull())
+            continue; // a picture
+        const QRect Designed = Label->geometry();
+        const int Room = Label->parentWidget()->width() - 4;
+        while (Label->sizeHint().width() > Room && Label->font().pointSizeF() > 6) {
+            QFont Smaller = Label->font();
+            Smaller.setPointSizeF(Smaller.pointSizeF() - 0.5);
+            Label->setFont(Smaller);
+        }
+        Label->adjustSize();
+        if (Label->alignment() & Qt::AlignHCenter)
+            Label->move(Designed.center().x() - Label->width() / 2, Designed.y());
+    }
+    ButtonOpen->resize(qMax(265, ButtonOpen->sizeHint().width()), ButtonOpen->height());
+}
+
+void TFormMain::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange && FCreated)
+        FitTexts();
 }
 
 void TFormMain::FormShow()
@@ -124,8 +150,25 @@ void TFormMain::FormShow()
 void TFormMain::showEvent(QShowEvent *Event)
 {
     QWidget::showEvent(Event);
-    if (!Event->spontaneous())
-        Guarded([this] { FormShow(); });
+    if (Event->spontaneous())
+        return;
+    CentreOnDesktop();
+    Guarded([this] { FormShow(); });
+}
+
+// Placed by the program itself, not left to the window manager: centred before it shows, then
+// once more when it first paints, by when the window manager has framed it, so that the frame
+// too is centred.
+void TFormMain::CentreOnDesktop()
+{
+    CentreOnScreen(this);
+}
+
+void TFormMain::paintEvent(QPaintEvent *Event)
+{
+    if (!std::exchange(FFramed, true) && frameGeometry() != geometry())
+        CentreOnDesktop();
+    QWidget::paintEvent(Event);
 }
 
 void TFormMain::AddMessage(const QString &Text)
@@ -160,25 +203,31 @@ bool TFormMain::InputQuery(const QString &Caption, const QString &Prompt, QStrin
     return true;
 }
 
-// The dialog is costly to build: built on first use, it does not slow the start.
+// Set up afresh for each intake: no starting folder or file name, nothing of the last run.
 void TFormMain::CreateFileOpenDialog()
 {
-    FileOpenDialog = new QFileDialog(this, SOpenDialogTitle);
+    FileOpenDialog = std::make_unique<QFileDialog>(this, SOpenDialogTitle);
     FileOpenDialog->setObjectName(QStringLiteral("FileOpenDialog"));
     FileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     FileOpenDialog->setFileMode(QFileDialog::AnyFile); // a typed name is taken as it is
     FileOpenDialog->setNameFilters(SOpenDialogFilters);
     FileOpenDialog->selectNameFilter(SOpenDialogFilters[2]);
     FileOpenDialog->setDefaultSuffix(QStringLiteral("vtt"));
+    // Qt's dialog starts where the last one of the program was, and keeps a history.
+    FileOpenDialog->setDirectory(QDir::currentPath());
+    FileOpenDialog->setHistory({});
 }
 
 void TFormMain::ButtonOpenClick()
 {
     Memo->clear();
-    if (!FileOpenDialog)
-        CreateFileOpenDialog();
-    if (FileOpenDialog->exec() == QDialog::Accepted && !FileOpenDialog->selectedFiles().isEmpty()) {
-        OpenSubtitleFile(FileOpenDialog->selectedFiles().first());
+    CreateFileOpenDialog();
+    const bool Chosen = FileOpenDialog->exec() == QDialog::Accepted
+        && !FileOpenDialog->selectedFiles().isEmpty();
+    const QString FileName = Chosen ? FileOpenDialog->selectedFiles().first() : QString();
+    FileOpenDialog.reset(); // gone with its completion pop-up before the run
+    if (Chosen) {
+        OpenSubtitleFile(QDir::toNativeSeparators(FileName));
         return;
     }
     AddMessage(SCancelled);
@@ -210,7 +259,9 @@ void TFormMain::dropEvent(QDropEvent *Event)
     QStringList Files;
     for (const QUrl &Url : Urls)
         Files << LocalFileName(Url);
-    OpenFiles(Files);
+    // As the shell posts its drop message: the drop ends first, so that the program it came
+    // from is not kept waiting while the run, and perhaps its name prompt, goes on.
+    QMetaObject::invokeMethod(this, [this, Files] { OpenFiles(Files); }, Qt::QueuedConnection);
 }
 
 void TFormMain::OpenFiles(const QStringList &Files)
@@ -225,22 +276,67 @@ void TFormMain::FormKeyUp(int Key)
         close();
 }
 
+void TFormMain::keyPressEvent(QKeyEvent *Event)
+{
+    if (!focusWidget())
+        PreviewKey(Event);
+    QWidget::keyPressEvent(Event);
+}
+
+void TFormMain::keyReleaseEvent(QKeyEvent *Event)
+{
+    if (!focusWidget())
+        PreviewKey(Event);
+    QWidget::keyReleaseEvent(Event);
+}
+
+// Key preview: every key of the window, before the control that has the focus.
+void TFormMain::PreviewKey(QKeyEvent *Key)
+{
+    if (!isActiveWindow())
+        return;
+    const bool Press = Key->type() == QEvent::KeyPress;
+    if (Key->key() != Qt::Key_Escape) {
+        if (!Press && !Key->isAutoRepeat())
+            Guarded([&] { FormKeyUp(Key->key()); });
+        return;
+    }
+    // Escape closes the window on the release of a press made here. Held down to close a
+    // dialog, it goes on arriving here as repeats: flagged, or (on X11, when the program is
+    // busy) as a release and a press of one same time, which no hand makes.
+    const bool Repeat = Key->isAutoRepeat() || (Press && FEscapeReleasedAt == Key->timestamp());
+    if (Repeat)
+        return;
+    if (Press) {
+        FEscapePressed = true;
+        return;
+    }
+    FEscapeReleasedAt = Key->timestamp();
+    if (std::exchange(FEscapePressed, false))
+        Guarded([&] { FormKeyUp(Key->key()); });
+}
+
 bool TFormMain::eventFilter(QObject *Watched, QEvent *Event)
 {
     const QEvent::Type Type = Event->type();
-    if (Type == QEvent::KeyPress || Type == QEvent::KeyRelease) {
-        // Key preview: a key event of this window goes first to its focus widget (or to the
-        // window itself), then bubbles up; it is taken there, once.
+    if ((Type == QEvent::KeyPress || Type == QEvent::KeyRelease) && Watched == focusWidget()) {
         auto *Key = static_cast<QKeyEvent *>(Event);
-        QWidget *Receiver = focusWidget() ? focusWidget() : this;
-        if (Watched == Receiver && isActiveWindow() && !Key->isAutoRepeat()) {
-            if (Type == QEvent::KeyPress) {
-                FEscapePressed = Key->key() == Qt::Key_Escape;
-            } else if (Key->key() != Qt::Key_Escape || FEscapePressed) {
-                // The release of an Escape that closed a dialog arrives here: it does not count.
-                FEscapePressed = false;
-                Guarded([&] { FormKeyUp(Key->key()); });
-            }
+        PreviewKey(Key);
+        // One stop for the link label, as for any control: Tab leaves it from its only link.
+        if (Watched == LinkLabelEmail && Type == QEvent::KeyPress
+            && (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab)
+            && LinkLabelEmail->hasSelectedText()) {
+            focusNextPrevChild(Key->key() == Qt::Key_Tab);
+            return true;
+        }
+    } else if (Type == QEvent::FocusIn && Watched == LinkLabelEmail) {
+        // Reached by Tab, the label shows its link at once, ready for Enter.
+        const Qt::FocusReason Reason = static_cast<QFocusEvent *>(Event)->reason();
+        if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason) {
+            QKeyEvent Tab(QEvent::KeyPress,
+                          Reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(LinkLabelEmail, &Tab);
         }
     } else if (Type == QEvent::MouseButtonRelease
                && (Watched == ImagePayPal || Watched == ImageKorvane)) {

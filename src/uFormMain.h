@@ -4,6 +4,8 @@
 #include "ui_uFormMain.h"
 
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 class QFileDialog;
 
@@ -17,7 +19,8 @@ public:
     explicit TFormMain(QWidget *Parent = nullptr);
     ~TFormMain() override;
 
-    QFileDialog *FileOpenDialog = nullptr;
+    // Built afresh for each intake, so that nothing of one run is remembered by the next.
+    std::unique_ptr<QFileDialog> FileOpenDialog;
 
     // Takes files as a drop of them: from the desktop's "Open with", or dropped on the window.
     void OpenFiles(const QStringList &Files);
@@ -36,18 +39,29 @@ protected:
     bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override;
 
     void showEvent(QShowEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
     void dragEnterEvent(QDragEnterEvent *Event) override;
     void dropEvent(QDropEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    void keyReleaseEvent(QKeyEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void FormCreate();
     void FormShow();
     void CreateFileOpenDialog();
+    void CentreOnDesktop();
+    // Sizes the labels and the button to their texts, so that no font clips them.
+    void FitTexts();
     // Runs one handler as the application's error report would: the silent abort is swallowed,
     // any other failure shown in a message box; nothing leaves the handler.
     template<typename THandler> void Guarded(THandler &&Handler);
     void OpenAddress(const QString &Address);
+    void PreviewKey(QKeyEvent *Key);
 
     bool FEscapePressed = false; // an Escape release counts only after its press here
+    std::optional<quint64> FEscapeReleasedAt; // time of the last Escape release here
+    bool FCreated = false;
+    bool FFramed = false; // centred with the window manager's frame
 };

@@ -100,7 +100,11 @@ inline const QString SOpenDialogTitle
     = QStringLiteral("Sélectionner un fichier de sous-titres à convertir...");
 inline const QStringList SOpenDialogFilters
     = {QStringLiteral(".vtt (*.vtt)"), QStringLiteral(".srt (*.srt)"),
+#ifdef Q_OS_WIN
        QStringLiteral("Tous les fichiers (*.*)")};
+#else
+       QStringLiteral("Tous les fichiers (*)")}; // "*.*" would hide the names without a dot
+#endif
 inline const QString SDropTooMany
     = QStringLiteral("ERREUR : Vous avez sélectionné %1 fichiers au lieu d'un seul.");
 inline const QString SLogLineCut = QStringLiteral(" […] (%1 caractères de plus)");

@@ -1,4 +1,5 @@
 #include "TTestConversion.h"
+#include "uApplication.h"
 #include "uFormMain.h"
 
 #include <QDesktopServices>
@@ -8,6 +9,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QDialogButtonBox>
+#include <QListView>
+#include <QScrollBar>
 #include <QtTest>
 #include <functional>
 
@@ -20,6 +24,7 @@ public slots:
     void OpenUrl(const QUrl &Url) { FOpened << Url.toString(); }
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void HasItsLayout_data();
@@ -33,6 +38,17 @@ private slots:
     void DropsSeveralFiles();
     void DropsAnOtherKindOfFile();
     void DropsALongPathWhole();
+    void DropsAnywhereOnTheWindow_data();
+    void DropsAnywhereOnTheWindow();
+    void NeverTakesADroppedText();
+    void DropsANameThatIsNotUtf8();
+    void HeldEscapeClosesOnlyTheDialog_data();
+    void HeldEscapeClosesOnlyTheDialog();
+    void OpenDialogStartsAfresh();
+    void OpenDialogShowsEveryFile();
+    void SpeaksFrench();
+    void TabMovesThroughTheControls();
+    void NeverClipsText();
     void AsksForANameInADialog_data();
     void AsksForANameInADialog();
     void ShowsFailuresInAMessageBox();
@@ -44,7 +60,12 @@ private slots:
 private:
     // Answers the next modal dialog of type T with Answer, as soon as it is shown.
     template<typename T> void WhenShown(std::function<void(T *)> Answer);
-    void Drop(const QStringList &Files);
+    // Drops Files as the window system does: onto the window, at the place of Onto (the log
+    // unless told), where the window finds the widget that takes it; then lets the intake run.
+    void Drop(const QStringList &Files, QWidget *Onto = nullptr);
+    void DropUrls(const QList<QUrl> &Urls, QWidget *Onto = nullptr);
+    // Sends a key event as the keyboard does: to the active window, which hands it to its focus.
+    void SendKey(QWidget *Window, QEvent::Type Type, bool Repeat, quint64 Time);
     QStringList Log() const { return FForm->Memo->toPlainText().split(u'\n'); }
     QString Path(const QString &Name) const { return FFolder->filePath(Name); }
 
@@ -71,23 +92,45 @@ template<typename T> void TFormMainTest::WhenShown(std::function<void(T *)> Answ
     Timer->start(10);
 }
 
-void TFormMainTest::Drop(const QStringList &Files)
+void TFormMainTest::Drop(const QStringList &Files, QWidget *Onto)
 {
-    QMimeData Data;
     QList<QUrl> Urls;
     for (const QString &File : Files)
         Urls << QUrl::fromLocalFile(File);
+    DropUrls(Urls, Onto);
+}
+
+void TFormMainTest::DropUrls(const QList<QUrl> &Urls, QWidget *Onto)
+{
+    QMimeData Data;
     Data.setUrls(Urls);
-    const QPoint At(300, 200);
+    Onto = Onto ? Onto : FForm->Memo->viewport();
+    const QPoint At = Onto->mapTo(FForm.get(), Onto->rect().center());
+    QWindow *Window = FForm->windowHandle();
     QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(FForm.get(), &Enter);
+    QCoreApplication::sendEvent(Window, &Enter);
     QVERIFY(Enter.isAccepted());
     QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(FForm.get(), &Drop);
+    QCoreApplication::sendEvent(Window, &Drop);
+    QVERIFY(Drop.isAccepted());
+    QCoreApplication::sendPostedEvents(FForm.get(), QEvent::MetaCall);
+}
+
+void TFormMainTest::SendKey(QWidget *Window, QEvent::Type Type, bool Repeat, quint64 Time)
+{
+    QKeyEvent Key(Type, Qt::Key_Escape, Qt::NoModifier, QString(), Repeat);
+    Key.setTimestamp(Time);
+    QCoreApplication::sendEvent(Window->windowHandle(), &Key);
+}
+
+void TFormMainTest::initTestCase()
+{
+    InitializeApplication(*qApp);
 }
 
 void TFormMainTest::init()
 {
+    FOpened.clear();
     FFolder = std::make_unique<QTemporaryDir>();
     FForm = std::make_unique<TFormMain>();
     FForm->show();
@@ -167,7 +210,7 @@ void TFormMainTest::IsAFixedWindow()
     QVERIFY(
         !(FForm->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(FForm->font().family(), QString("Tahoma"));
-    QCOMPARE(QFontInfo(FForm->font()).family(), QString("Tahoma")); // installed by the set-up
+    QCOMPARE(QFontInfo(FForm->font()).family(), QString("Tahoma")); // Wine's, loaded if need be
     QCOMPARE(FForm->font().pointSize(), 8);
     QCOMPARE(FForm->LabelAppli->font().pointSize(), 24);
     QVERIFY(FForm->Label3->font().bold());
@@ -178,6 +221,11 @@ void TFormMainTest::IsAFixedWindow()
     QCOMPARE(FForm->ImagePayPal->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(FForm->ImageKorvane->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(FForm->focusWidget(), FForm->ButtonOpen); // first in the tab order
+    // Centred on the desktop by the program itself (no window manager here).
+    const QPoint Offset
+        = FForm->frameGeometry().center() - FForm->screen()->availableGeometry().center();
+    QVERIFY2(qAbs(Offset.x()) <= 1 && qAbs(Offset.y()) <= 1,
+             qPrintable(QString("off centre by %1, %2").arg(Offset.x()).arg(Offset.y())));
 }
 
 void TFormMainTest::ClosesOnEscapeRelease_data()
@@ -293,7 +341,7 @@ void TFormMainTest::AsksForANameInADialog()
         auto *Edit = Dialog->findChild<QLineEdit *>();
         Seen << Dialog->windowTitle() << Dialog->labelText() << Edit->text() << Edit->selectedText()
              << QString::number(Edit->maxLength()) << Dialog->okButtonText()
-             << Dialog->cancelButtonText();
+             << Dialog->cancelButtonText() << QString::number(!Dialog->windowIcon().isNull());
         Offset = Dialog->frameGeometry().center() - Dialog->screen()->availableGeometry().center();
         if (Ok) {
             Edit->setText("b");
@@ -306,7 +354,7 @@ void TFormMainTest::AsksForANameInADialog()
     QCOMPARE(Seen,
              QStringList({"Le fichier \"a.srt\" existe déjà",
                           "Saisissez un nouveau nom SANS extension :", "a", "a", "255", "OK",
-                          "Annuler"}));
+                          "Annuler", "1"}));
     QVERIFY2(qAbs(Offset.x()) <= 2 && qAbs(Offset.y()) <= 2,
              qPrintable(QString("off centre by %1, %2").arg(Offset.x()).arg(Offset.y())));
     QCOMPARE(ReadAll(Path("a.srt")), QByteArray("old"));
@@ -396,6 +444,227 @@ void TFormMainTest::OpensTheAddresses()
              QStringList({"https://www.paypal.com/cgi-bin/webscr?cmd=_s-xclick&hosted_button_id="
                           "EXAMPLEBUTTONID",
                           "https://www.example.com/", "mailto:contact@example.com"}));
+}
+
+void TFormMainTest::DropsAnywhereOnTheWindow_data()
+{
+    QTest::addColumn<QString>("Onto");
+    for (const char *Name : {"Memo", "MemoScrollBar", "ButtonOpen", "Label7", "Panel1",
+                             "LabelAppli", "ImageKorvane", "ImagePayPal", "LinkLabelEmail"})
+        QTest::newRow(Name) << Name;
+}
+
+// The log covers most of the window: a file dropped there, or on any other part, is converted.
+void TFormMainTest::DropsAnywhereOnTheWindow()
+{
+    QFETCH(QString, Onto);
+    QWidget *Widget = Onto == "Memo"  ? FForm->Memo->viewport()
+        : Onto == "MemoScrollBar"     ? FForm->Memo->verticalScrollBar()
+                                      : FForm->findChild<QWidget *>(Onto);
+    QVERIFY(Widget);
+    WriteAll(Path("a.vtt"), SimpleVtt);
+    Drop({Path("a.vtt")}, Widget);
+    QCOMPARE(Log().size(), 10);
+    QCOMPARE(Log().first(), "Fichier source : " + Path("a.vtt"));
+    QCOMPARE(Log().last(), Success);
+    QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);
+}
+
+// A text dragged over the log is not pasted into it, nor taken by the window.
+void TFormMainTest::NeverTakesADroppedText()
+{
+    QMimeData Data;
+    Data.setText("file:///etc/passwd");
+    const QPoint At = FForm->Memo->viewport()->mapTo(FForm.get(), QPoint(50, 50));
+    QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FForm->windowHandle(), &Enter);
+    QVERIFY(!Enter.isAccepted());
+    QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FForm->windowHandle(), &Drop);
+    QCOMPARE(FForm->Memo->toPlainText(), QString());
+}
+
+// An old archive's Latin-1 name (byte E9) comes in a drop percent-encoded: that very file is
+// converted, not the one its bytes would name if read as UTF-8.
+void TFormMainTest::DropsANameThatIsNotUtf8()
+{
+    const QByteArray Folder = QFile::encodeName(FFolder->path()) + '/';
+    auto Write = [&](const QByteArray &Name, const QByteArray &Bytes) {
+        FILE *File = fopen(Folder + Name, "w");
+        QVERIFY(File && fwrite(Bytes.constData(), 1, Bytes.size(), File) == size_t(Bytes.size()));
+        fclose(File);
+    };
+    Write("\xe9pisode.vtt", SimpleVtt);
+    Write("\xef\xbf\xbdpisode.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOther\n");
+    DropUrls({QUrl::fromEncoded("file://" + Folder.toPercentEncoding("/") + "%E9pisode.vtt")});
+    QFile Output;
+    FILE *Handle = fopen(Folder + "\xe9pisode.srt", "r");
+    const QByteArray Converted
+        = Handle && Output.open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+        ? Output.readAll()
+        : QByteArray("<missing>");
+    const bool DecoyConverted = access(Folder + "\xef\xbf\xbdpisode.srt", F_OK) == 0;
+    for (const char *Name : {"\xe9pisode.vtt", "\xe9pisode.srt"})
+        unlink(Folder + Name); // Qt cannot name them, so cannot remove them with the folder
+    QCOMPARE(Log().last(), Success);
+    QCOMPARE(Converted, SimpleSrt);
+    QVERIFY(!DecoyConverted);
+}
+
+void TFormMainTest::HeldEscapeClosesOnlyTheDialog_data()
+{
+    QTest::addColumn<QString>("Dialog");
+    QTest::addColumn<bool>("Busy");
+    // Idle, the repeats of a held key come flagged; busy, X11 repeats come as a release and a
+    // press of one same time that nothing marks.
+    QTest::newRow("name prompt, idle") << "prompt" << false;
+    QTest::newRow("name prompt, busy") << "prompt" << true;
+    QTest::newRow("file dialog, idle") << "file" << false;
+    QTest::newRow("file dialog, busy") << "file" << true;
+}
+
+// Escape held down in a dialog: its press closes the dialog, its repeats and its release then
+// reach the window, which stays open and tells that the run was cancelled.
+void TFormMainTest::HeldEscapeClosesOnlyTheDialog()
+{
+    QFETCH(QString, Dialog);
+    QFETCH(bool, Busy);
+    WriteAll(Path("a.vtt"), SimpleVtt);
+    WriteAll(Path("a.srt"), "old");
+    quint64 Time = 1000;
+    auto PressInDialog = [&](QDialog *Shown) {
+        QVERIFY(Shown->focusWidget());
+        SendKey(Shown, QEvent::KeyPress, false, Time);
+    };
+    if (Dialog == "prompt") {
+        WhenShown<QInputDialog>(PressInDialog);
+        Drop({Path("a.vtt")});
+    } else {
+        WhenShown<QFileDialog>(PressInDialog);
+        QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
+    }
+    QVERIFY(!QApplication::activeModalWidget());
+    FForm->activateWindow(); // as the window manager does when the dialog is gone
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    for (int Repeat = 0; Repeat < 20; ++Repeat) {
+        Time += 40;
+        if (Busy)
+            SendKey(FForm.get(), QEvent::KeyRelease, false, Time);
+        SendKey(FForm.get(), QEvent::KeyPress, !Busy, Time);
+    }
+    SendKey(FForm.get(), QEvent::KeyRelease, false, Time + 30);
+    QVERIFY(FForm->isVisible());
+    QCOMPARE(Log().last(), QString("Conversion annulée à la demande de l'utilisateur."));
+    // A press and release of its own then closes the window.
+    SendKey(FForm.get(), QEvent::KeyPress, false, Time + 500);
+    SendKey(FForm.get(), QEvent::KeyRelease, false, Time + 600);
+    QVERIFY(!FForm->isVisible());
+}
+
+// Nothing of one intake is kept for the next: folder, file name, filter, history; and no
+// completion pop-up stays over the log after a name was typed.
+void TFormMainTest::OpenDialogStartsAfresh()
+{
+    WriteAll(Path("a.vtt"), SimpleVtt);
+    WhenShown<QFileDialog>([this](QFileDialog *Dialog) {
+        Dialog->selectNameFilter(".vtt (*.vtt)");
+        auto *Name = Dialog->findChild<QLineEdit *>("fileNameEdit");
+        QTest::keyClicks(Name, Path("a.v"));
+        QTest::keyClicks(Name, "tt");
+        QTest::keyClick(Name, Qt::Key_Return);
+    });
+    QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
+    QCOMPARE(Log().last(), Success);
+    for (QWidget *Widget : QApplication::topLevelWidgets())
+        QVERIFY2(Widget == FForm.get() || !Widget->isVisible(), Widget->metaObject()->className());
+
+    QStringList Seen;
+    WhenShown<QFileDialog>([&](QFileDialog *Dialog) {
+        Seen << Dialog->directory().path() << Dialog->findChild<QLineEdit *>("fileNameEdit")->text()
+             << Dialog->selectedNameFilter()
+             << QString::number(Dialog->history().contains(FFolder->path()));
+        Dialog->reject();
+    });
+    QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
+    QCOMPARE(Seen, QStringList({QDir::currentPath(), "", "Tous les fichiers (*)", "0"}));
+}
+
+// "Tous les fichiers" lists names without a dot too.
+void TFormMainTest::OpenDialogShowsEveryFile()
+{
+    WriteAll(Path("README"), "x");
+    WriteAll(Path("a.vtt"), SimpleVtt);
+    QStringList Listed;
+    WhenShown<QFileDialog>([&](QFileDialog *Dialog) {
+        Dialog->setDirectory(FFolder->path());
+        auto *View = Dialog->findChild<QListView *>("listView");
+        QTRY_COMPARE(View->model()->rowCount(View->rootIndex()), 2);
+        for (int Row = 0; Row < 2; ++Row)
+            Listed << View->model()->index(Row, 0, View->rootIndex()).data().toString();
+        Dialog->reject();
+    });
+    QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
+    Listed.sort();
+    QCOMPARE(Listed, QStringList({"README", "a.vtt"}));
+}
+
+// Qt's own texts are French too, whatever the system's language.
+void TFormMainTest::SpeaksFrench()
+{
+    QStringList Seen;
+    WhenShown<QFileDialog>([&](QFileDialog *Dialog) {
+        Seen << Dialog->findChild<QLabel *>("lookInLabel")->text()
+             << Dialog->findChild<QLabel *>("fileNameLabel")->text();
+        auto *Buttons = Dialog->findChild<QDialogButtonBox *>("buttonBox");
+        Seen << Buttons->button(QDialogButtonBox::Cancel)->text()
+             << QString::number(!Dialog->windowIcon().isNull());
+        Dialog->reject();
+    });
+    QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
+    QCOMPARE(Seen, QStringList({"Voir dans :", "&Nom de fichier :", "Annuler", "1"}));
+}
+
+// Tab moves on from the log as from any control, in the window's order, round to the e-mail
+// link, where Enter writes an e-mail.
+void TFormMainTest::TabMovesThroughTheControls()
+{
+    QDesktopServices::setUrlHandler("mailto", this, "OpenUrl");
+    QStringList Focus {FForm->focusWidget()->objectName()};
+    for (int I = 0; I < 3; ++I) {
+        QTest::keyClick(FForm->windowHandle(), Qt::Key_Tab);
+        Focus << FForm->focusWidget()->objectName();
+    }
+    QTest::keyClick(FForm->windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(FForm->windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(FForm->windowHandle(), Qt::Key_Return);
+    QDesktopServices::unsetUrlHandler("mailto");
+    QCOMPARE(Focus, QStringList({"ButtonOpen", "Memo", "LinkLabelEmail", "ButtonOpen"}));
+    QCOMPARE(FForm->Memo->toPlainText(), QString());
+    QCOMPARE(FOpened, QStringList {"mailto:contact@example.com"});
+}
+
+// In a wider font than the one it is laid out for (Tahoma missing), every text still shows whole.
+void TFormMainTest::NeverClipsText()
+{
+    QFont Wide("DejaVu Sans");
+    Wide.setPointSize(9);
+    for (QWidget *Widget : FForm->findChildren<QWidget *>())
+        if (Widget->font().family() == "Tahoma") {
+            QFont Font = Widget->font();
+            Font.setFamily("DejaVu Sans");
+            Widget->setFont(Font);
+        }
+    FForm->setFont(Wide);
+    QCOMPARE(QFontInfo(FForm->ButtonOpen->font()).family(), QString("DejaVu Sans"));
+    QList<QWidget *> Texts {FForm->ButtonOpen};
+    for (QLabel *Label : FForm->findChildren<QLabel *>())
+        if (Label->pixmap().isNull())
+            Texts << Label;
+    for (QWidget *Widget : Texts) {
+        const QString Name = Widget->objectName();
+        QVERIFY2(Widget->width() >= Widget->sizeHint().width(), qPrintable(Name));
+        QVERIFY2(Widget->parentWidget()->rect().contains(Widget->geometry()), qPrintable(Name));
+    }
 }
 
 QTEST_MAIN(TFormMainTest)
