@@ -567,11 +567,16 @@ void TFormMainTest::OpenDialogStartsAfresh()
 {
     WriteAll(Path("a.vtt"), SimpleVtt);
     WhenShown<QFileDialog>([this](QFileDialog *Dialog) {
+        // The folder reached, the filter changed, then the name typed on the keyboard, into
+        // the focused name field; Enter, until the dialog closes, as a person would press it
+        // again after it took a completion.
+        Dialog->setDirectory(FFolder->path());
         Dialog->selectNameFilter(".vtt (*.vtt)");
-        auto *Name = Dialog->findChild<QLineEdit *>("fileNameEdit");
-        QTest::keyClicks(Name, Path("a.v"));
-        QTest::keyClicks(Name, "tt");
-        QTest::keyClick(Name, Qt::Key_Return);
+        QVERIFY(QTest::qWaitForWindowActive(Dialog));
+        for (char C : QByteArray("a.vtt"))
+            QTest::keyClick(Dialog->windowHandle(), C);
+        for (int Tries = 0; Tries < 5 && Dialog->isVisible(); ++Tries)
+            QTest::keyClick(QApplication::focusWindow(), Qt::Key_Return);
     });
     QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
     QCOMPARE(Log().last(), Success);
