@@ -219,6 +219,9 @@ void TFileSystemsTest::SavesWithoutProc()
 {
     if (geteuid() != 0)
         QSKIP("needs root for a mount namespace");
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("AddressSanitizer itself cannot run without /proc");
+#endif
     WriteAll(Path("a.vtt"), SimpleVtt);
     const TResult Result
         = Run("unshare", {"--mount", "sh", "-ec", "mount -t tmpfs none /proc; exec \"$0\" a.vtt",
