@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
+#include <QResource>
 #include <QTranslator>
 
 namespace {
@@ -29,6 +31,16 @@ void LoadTahoma()
 
 } // namespace
 
+QPixmap BuiltInPicture(const QString &Name, QSize Size)
+{
+    const QByteArray Pixels
+        = QResource(QStringLiteral(":/images/") + Name + QStringLiteral(".rgba")).uncompressedData();
+    if (Pixels.size() != 4 * Size.width() * Size.height())
+        return {};
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(Pixels.constData()),
+                                     Size.width(), Size.height(), QImage::Format_RGBA8888));
+}
+
 void InitializeApplication(QApplication &Application)
 {
     Application.setApplicationName(SApplicationTitle);
@@ -36,9 +48,6 @@ void InitializeApplication(QApplication &Application)
     if (Translator->load(QStringLiteral("qtbase_fr"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         Application.installTranslator(Translator);
-    QIcon Icon;
-    for (int Size : {32, 256})
-        Icon.addFile(QStringLiteral(":/images/icon-%1.png").arg(Size), QSize(Size, Size));
-    Application.setWindowIcon(Icon);
+    Application.setWindowIcon(QIcon(BuiltInPicture(QStringLiteral("icon-32"), QSize(32, 32))));
     LoadTahoma();
 }

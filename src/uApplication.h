@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPixmap>
+
 class QApplication;
 
 // What the whole program needs before its window: Qt's own texts in French (file dialog, message
@@ -7,3 +9,7 @@ class QApplication;
 // the font the window is laid out for, taken from Wine's fonts when fontconfig does not know it.
 // Each is optional: without it the program still runs.
 void InitializeApplication(QApplication &Application);
+
+// A picture built into the program as raw RGBA pixels, of the given size: decoding nothing and
+// loading no image plugin, it costs nothing at start.
+QPixmap BuiltInPicture(const QString &Name, QSize Size);

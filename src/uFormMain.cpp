@@ -1,4 +1,5 @@
 #include "uFormMain.h"
+#include "uApplication.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
 #include "uMessages.h"
@@ -98,6 +99,8 @@ void TFormMain::FormCreate()
     Memo->viewport()->setAcceptDrops(false);
     Memo->setTabChangesFocus(true);
     ImageIcone->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    ImageKorvane->setPixmap(BuiltInPicture(QStringLiteral("logo"), QSize(120, 145)));
+    ImagePayPal->setPixmap(BuiltInPicture(QStringLiteral("paypal"), QSize(230, 58)));
     LinkLabelEmail->setText(
         QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(SContactEmail.toHtmlEscaped()));
     FitTexts();
