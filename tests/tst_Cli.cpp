@@ -32,6 +32,10 @@ private:
         QByteArray Out, Err;
     };
     TResult Run(const QStringList &Arguments, const QByteArray &Input = {});
+    // Starts sublexa-convert FileName in the folder on a new pseudo-terminal, Master its other
+    // end; the child's pid, or -1.
+    pid_t StartOnTerminal(const char *FileName, int &Master);
+    static QByteArray ReadToEnd(int Master);
     QString Path(const QString &Name) const { return FFolder->filePath(Name); }
 
     std::unique_ptr<QTemporaryDir> FFolder;
@@ -55,6 +59,26 @@ TCliTest::TResult TCliTest::Run(const QStringList &Arguments, const QByteArray &
     if (!Process.waitForFinished(60000))
         qFatal("sublexa-convert did not finish");
     return {Process.exitCode(), Process.readAllStandardOutput(), Process.readAllStandardError()};
+}
+
+pid_t TCliTest::StartOnTerminal(const char *FileName, int &Master)
+{
+    const pid_t Child = forkpty(&Master, nullptr, nullptr, nullptr);
+    if (Child == 0) {
+        if (chdir(QFile::encodeName(FFolder->path()).constData()) == 0)
+            execl(SUBLEXA_CONVERT, SUBLEXA_CONVERT, FileName, nullptr);
+        _exit(127);
+    }
+    return Child;
+}
+
+QByteArray TCliTest::ReadToEnd(int Master)
+{
+    QByteArray Screen;
+    char Buffer[4096];
+    for (ssize_t Got; (Got = read(Master, Buffer, sizeof Buffer)) > 0;)
+        Screen.append(Buffer, Got);
+    return Screen;
 }
 
 void TCliTest::ConvertsEveryFile()
@@ -187,13 +211,8 @@ void TCliTest::AsksOnATerminal()
     WriteAll(Path("a.vtt"), SimpleVtt);
     WriteAll(Path("a.srt"), "old");
     int Master;
-    const pid_t Child = forkpty(&Master, nullptr, nullptr, nullptr);
+    const pid_t Child = StartOnTerminal("a.vtt", Master);
     QVERIFY(Child >= 0);
-    if (Child == 0) {
-        if (chdir(QFile::encodeName(FFolder->path()).constData()) == 0)
-            execl(SUBLEXA_CONVERT, SUBLEXA_CONVERT, "a.vtt", nullptr);
-        _exit(127);
-    }
     QByteArray Screen;
     auto ReadUntil = [&](const QByteArray &Wanted) {
         char Buffer[4096];
@@ -212,10 +231,7 @@ void TCliTest::AsksOnATerminal()
         QCOMPARE(write(Master, Key.constData(), size_t(Key.size())), ssize_t(Key.size()));
     }
     int Status;
-    QByteArray Rest;
-    char Buffer[4096];
-    for (ssize_t Got; (Got = read(Master, Buffer, sizeof Buffer)) > 0;)
-        Rest.append(Buffer, Got);
+    ReadToEnd(Master);
     waitpid(Child, &Status, 0);
     close(Master);
     QCOMPARE(WEXITSTATUS(Status), Written.isEmpty() ? 1 : 0);
@@ -251,17 +267,9 @@ void TCliTest::ShowsControlCharactersOnATerminal()
     QVERIFY2(Piped.Out.contains(Quoted + "\x1b]0;pwned\x07\xc2\x81\n"), Piped.Out.constData());
 
     int Master;
-    const pid_t Child = forkpty(&Master, nullptr, nullptr, nullptr);
+    const pid_t Child = StartOnTerminal("a.vtt", Master);
     QVERIFY(Child >= 0);
-    if (Child == 0) {
-        if (chdir(QFile::encodeName(FFolder->path()).constData()) == 0)
-            execl(SUBLEXA_CONVERT, SUBLEXA_CONVERT, "a.vtt", nullptr);
-        _exit(127);
-    }
-    QByteArray Screen;
-    char Buffer[4096];
-    for (ssize_t Got; (Got = read(Master, Buffer, sizeof Buffer)) > 0;)
-        Screen.append(Buffer, Got);
+    const QByteArray Screen = ReadToEnd(Master);
     int Status;
     waitpid(Child, &Status, 0);
     close(Master);

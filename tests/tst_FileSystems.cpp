@@ -260,32 +260,15 @@ void TFileSystemsTest::SurvivesAPowerCut()
 // other extension, even beside a file named as those bytes would be read as UTF-8.
 void TFileSystemsTest::ConvertsNamesThatAreNotUtf8()
 {
-    const QByteArray Folder = QFile::encodeName(FFolder->path()) + '/';
-    auto Native = [&](const QByteArray &Name) {
-        QFile File;
-        File.open(fopen(Folder + Name, "a+"), QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
-        return File.readAll();
-    };
-    auto Write = [&](const QByteArray &Name, const QByteArray &Bytes) {
-        FILE *File = fopen(Folder + Name, "w");
-        QVERIFY(File && fwrite(Bytes.constData(), 1, Bytes.size(), File) == size_t(Bytes.size()));
-        fclose(File);
-    };
-    Write("\xe9pisode.vtt", SimpleVtt);
-    Write("\xef\xbf\xbdpisode.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOther\n");
+    const TLatin1Names Names(FFolder->path(), SimpleVtt);
     const TResult Result
         = Run("sh", {"-c", "exec \"$0\" \"$(printf '\\351pisode.vtt')\"", SUBLEXA_CONVERT});
     QCOMPARE(Result.Err, QByteArray());
     QCOMPARE(Result.Status, 0);
     QVERIFY(Result.Out.startsWith("Fichier source : \xe9pisode.vtt\n"));
     QVERIFY(Result.Out.contains("- Sauvegarde du fichier \"\xe9pisode.srt\"...\n"));
-    const QByteArray Output = Native("\xe9pisode.srt");
-    const bool DecoyConverted = access(Folder + "\xef\xbf\xbdpisode.srt", F_OK) == 0;
-    // Qt itself cannot name these files, so cannot remove them with the folder.
-    for (const char *Name : {"\xe9pisode.vtt", "\xe9pisode.srt"})
-        unlink(Folder + Name);
-    QCOMPARE(Output, SimpleSrt);
-    QVERIFY(!DecoyConverted);
+    QCOMPARE(Names.Output(), SimpleSrt);
+    QVERIFY(!Names.DecoyConverted());
 }
 
 void TFileSystemsTest::AsksWhenTheNameIsTakenByAnything_data()

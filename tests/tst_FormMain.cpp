@@ -488,27 +488,11 @@ void TFormMainTest::NeverTakesADroppedText()
 // converted, not the one its bytes would name if read as UTF-8.
 void TFormMainTest::DropsANameThatIsNotUtf8()
 {
-    const QByteArray Folder = QFile::encodeName(FFolder->path()) + '/';
-    auto Write = [&](const QByteArray &Name, const QByteArray &Bytes) {
-        FILE *File = fopen(Folder + Name, "w");
-        QVERIFY(File && fwrite(Bytes.constData(), 1, Bytes.size(), File) == size_t(Bytes.size()));
-        fclose(File);
-    };
-    Write("\xe9pisode.vtt", SimpleVtt);
-    Write("\xef\xbf\xbdpisode.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOther\n");
-    DropUrls({QUrl::fromEncoded("file://" + Folder.toPercentEncoding("/") + "%E9pisode.vtt")});
-    QFile Output;
-    FILE *Handle = fopen(Folder + "\xe9pisode.srt", "r");
-    const QByteArray Converted
-        = Handle && Output.open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
-        ? Output.readAll()
-        : QByteArray("<missing>");
-    const bool DecoyConverted = access(Folder + "\xef\xbf\xbdpisode.srt", F_OK) == 0;
-    for (const char *Name : {"\xe9pisode.vtt", "\xe9pisode.srt"})
-        unlink(Folder + Name); // Qt cannot name them, so cannot remove them with the folder
+    const TLatin1Names Names(FFolder->path(), SimpleVtt);
+    DropUrls({QUrl::fromEncoded("file://" + Names.Folder().toPercentEncoding("/") + "%E9pisode.vtt")});
     QCOMPARE(Log().last(), Success);
-    QCOMPARE(Converted, SimpleSrt);
-    QVERIFY(!DecoyConverted);
+    QCOMPARE(Names.Output(), SimpleSrt);
+    QVERIFY(!Names.DecoyConverted());
 }
 
 void TFormMainTest::HeldEscapeClosesOnlyTheDialog_data()
