@@ -4,6 +4,7 @@
 #include "uFileSystem.h"
 #include "uMessages.h"
 
+#include <QDir>
 #include <charconv>
 #include <cstring>
 
@@ -37,7 +38,7 @@ bool IsNoteLine(QByteArrayView Line)
 
 // Field without its spaces (U+0020 only: a tab stays and makes the field fail). Spaces stand
 // mostly around the field, so those are cut off and only the rest is copied, if need be.
-QByteArrayView WithoutSpaces(QByteArrayView Field, TPodArray<char> &Buffer)
+QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
 {
     while (Field.startsWith(' '))
         Field = Field.sliced(1);
@@ -45,12 +46,11 @@ QByteArrayView WithoutSpaces(QByteArrayView Field, TPodArray<char> &Buffer)
         Field.chop(1);
     if (!Field.contains(' '))
         return Field;
-    Buffer.Resize(Field.size());
-    char *Out = Buffer.Data();
+    Buffer.resize(0);
     for (char C : Field)
         if (C != ' ')
-            *Out++ = C;
-    return QByteArrayView(Buffer.Data(), Out - Buffer.Data());
+            Buffer.append(C);
+    return Buffer;
 }
 
 // The full form HH:MM:SS.mmm of a time field, by far the most common: for it the steps of
@@ -100,11 +100,14 @@ void TConversion::ConvertSubtitleFile()
 {
     BeginRun(FFileFullName);
     AddMessage(SReading);
-    CheckLoaded(FSource.LoadFromFile(FFileFullName));
+    FSource.Open(FFileFullName);
+    ReadSource();
     AddMessage(SReadingDone);
-    Analyse();
-
+    // Written as it is analysed, into a file that has no name yet, beside where it will be.
     const QString Extension = TargetExtension();
+    TNewFile Output(FFilePath + FFileName + Extension);
+    Analyse(Output);
+
     QString ChosenName = FFileName;
     QString OutputPath = FFilePath + ChosenName + Extension;
     bool Cancelled = false;
@@ -124,7 +127,7 @@ void TConversion::ConvertSubtitleFile()
     for (QChar C : ChosenName)
         if (IsPathSeparator(C) || C.isNull())
             throw EFCreateError(SCannotCreate.arg(OutputPath, SErrorInvalidName));
-    FDest.SaveToFile(OutputPath, OutputEncoding());
+    Output.Commit(OutputPath);
     EndRun();
 }
 
@@ -137,11 +140,14 @@ void TConversion::ConvertStream(TSubtitleFileFormat Format, int InputFd, int Out
     FSourceSubtitleFileFormat = Format;
     BeginRun(FFileFullName);
     AddMessage(SReading);
-    CheckLoaded(FSource.LoadFromStream(InputFd, FFileFullName));
+    FSource.OpenStream(InputFd, FFileFullName);
+    ReadSource();
     AddMessage(SReadingDone);
-    Analyse();
+    // Staged whole first: a failed run writes nothing to the output.
+    TNewFile Staged(QDir::tempPath() + QStringLiteral("/-"));
+    Analyse(Staged);
     AddMessage(SSaving.arg(SStandardOutput));
-    FDest.SaveToStream(OutputFd, OutputEncoding());
+    Staged.SendTo(OutputFd);
     EndRun();
 }
 
@@ -154,44 +160,46 @@ void TConversion::BeginRun(const QString &SourceName)
 {
     AddMessage(SSourceFile + SourceName);
     AddMessage(QString());
-    FDest.Clear();
-    if (FSourceSubtitleFileFormat == sffSrt) {
-        FDest.Add("WEBVTT");
-        FDest.Add({});
-    }
 }
 
-void TConversion::CheckLoaded(const TLoadResult &Result)
+// A SubRip source without a mark becomes WebVTT, which is UTF-8 by definition: whether its bytes
+// are UTF-8 already is learnt before anything is written.
+void TConversion::ReadSource()
 {
-    FDest.SetEncoding(FSource.Encoding());
-    if (Result.InvalidUtf8Offset >= 0) {
+    FSource.Examine(FSourceSubtitleFileFormat == sffSrt);
+    if (FSource.InvalidUtf8Offset() >= 0) {
         AddMessage(QString());
-        AddMessage(SInvalidUtf8.arg(Result.InvalidUtf8Offset));
+        AddMessage(SInvalidUtf8.arg(FSource.InvalidUtf8Offset()));
         Abort();
     }
 }
 
 // The cue pass: everything before the first timing line is header; cue numbers and identifiers
 // (the line right before a timing line) are dropped, cues renumbered from 1, timing lines
-// rewritten, text copied as it is, and never two empty lines in a row.
-void TConversion::Analyse()
+// rewritten, text copied as it is, and never two empty lines in a row. A source with a mark may
+// hold any character, and only UTF-8 keeps them all; 8-bit text that is not UTF-8 becomes UTF-8
+// in a WebVTT output.
+void TConversion::Analyse(TNewFile &Output)
 {
     AddMessage(SAnalysing);
     const bool VttSource = FSourceSubtitleFileFormat == sffVtt;
-    const qsizetype Count = FSource.Count();
-    TPodArray<char> Field;
+    const bool Utf8 = FSource.Encoding() == teUtf8 || (!VttSource && !FSource.IsUtf8());
+    FDest.Begin(Output, Utf8, Utf8 && FSource.Encoding() == teAnsi);
+    if (!VttSource) {
+        FDest.Add("WEBVTT");
+        FDest.Add({});
+    }
+    QByteArray Field;
     qsizetype CueCount = 0;
     bool InComment = false;
     bool PreviousIsEmpty = false;
-    QByteArrayView Next = Count > 0 ? FSource.Line(0) : QByteArrayView();
-    bool NextIsTiming = IsTimingLine(Next);
-    for (qsizetype I = 0; I < Count; ++I) {
-        const QByteArrayView Line = Next;
-        const bool IsTiming = NextIsTiming;
-        Next = I + 1 < Count ? FSource.Line(I + 1) : QByteArrayView();
-        NextIsTiming = IsTimingLine(Next);
+    bool NextIsTiming = false;
+    while (FSource.Advance()) {
+        const QByteArrayView Line = FSource.Line();
+        const bool IsTiming = FSource.LineIndex() == 0 ? IsTimingLine(Line) : NextIsTiming;
+        NextIsTiming = FSource.HasNext() && IsTimingLine(FSource.Next());
         if (IsTiming) {
-            AddCue(I, Line, ++CueCount, Field);
+            AddCue(FSource.LineIndex(), Line, ++CueCount, Field);
             InComment = false;
         } else if (CueCount == 0 || (InComment && !Line.isEmpty())) {
             // header, or a comment
@@ -210,11 +218,12 @@ void TConversion::Analyse()
         AddMessage(SNoTimingLine);
         Abort();
     }
+    FDest.Flush();
     AddMessage(SAnalysingDone);
 }
 
 void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype CueNumber,
-                         TPodArray<char> &Field)
+                         QByteArray &Field)
 {
     const qsizetype At = ArrowPosition(Line);
     const TTimeText Start = GetCorrectTime(LineIndex, WithoutSpaces(Line.first(At), Field), 1);
@@ -231,19 +240,8 @@ void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype Cue
 
 void TConversion::AddSeparatingEmptyLine()
 {
-    if (FDest.Count() > 0 && !FDest.Line(FDest.Count() - 1).isEmpty())
+    if (!FDest.IsEmpty() && !FDest.LastIsEmpty())
         FDest.Add({});
-}
-
-// A source with a byte-order mark may hold any character: only UTF-8 keeps them all. WebVTT is
-// UTF-8 by definition, so 8-bit text that is not valid UTF-8 is turned into it.
-TSaveEncoding TConversion::OutputEncoding() const
-{
-    if (FDest.Encoding() == teUtf8)
-        return seUtf8WithMark;
-    if (FSourceSubtitleFileFormat == sffSrt && !FDest.IsValidUtf8())
-        return seUtf8WithMark;
-    return seAsIs;
 }
 
 void TConversion::EndRun()

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "uLineList.h"
+#include "uDestText.h"
+#include "uSourceText.h"
 #include <QString>
 #include <array>
+
+class TNewFile;
 
 // The format of a source file; the output is always the other one.
 enum TSubtitleFileFormat { sffVtt, sffSrt };
@@ -40,18 +43,16 @@ protected:
     QString FFileName;
     QString FFileExt;
     TSubtitleFileFormat FSourceSubtitleFileFormat = sffVtt;
-    TLineList FSource;
-    TLineList FDest;
+    TSourceText FSource;
+    TDestText FDest;
 
 private:
     QString TargetExtension() const;
     void BeginRun(const QString &SourceName);
-    void CheckLoaded(const TLoadResult &Result);
-    void Analyse();
-    void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype CueNumber,
-                TPodArray<char> &Field);
+    void ReadSource();
+    void Analyse(TNewFile &Output);
+    void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype CueNumber, QByteArray &Field);
     void AddSeparatingEmptyLine();
-    TSaveEncoding OutputEncoding() const;
     void EndRun();
     [[noreturn]] void ReportTimeError(qsizetype LineIndex, const QString &Detail,
                                       qint32 FieldNumber, bool RepeatLine);

@@ -91,27 +91,45 @@ qsizetype FindInvalidUtf8(QByteArrayView Bytes)
     return -1;
 }
 
-void AppendAnsiAsUtf8(QByteArrayView Bytes, TPodArray<char> &Out)
+qsizetype CompleteUtf8Length(QByteArrayView Bytes)
 {
-    qsizetype Start = Out.Size();
-    Out.Resize(Start + 3 * Bytes.size());
-    char *Put = Out.Data() + Start;
-    for (char Byte : Bytes)
-        Put = PutUtf8(AnsiToUnicode(uchar(Byte)), Put);
-    Out.Resize(Put - Out.Data());
+    const qsizetype Size = Bytes.size();
+    for (qsizetype I = Size - 1; I >= 0 && I >= Size - 3; --I) {
+        const uchar Byte = uchar(Bytes[I]);
+        if (Byte < 0x80)
+            return Size;
+        if (Byte >= 0xC0) {
+            const qsizetype Length = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : 2;
+            return I + Length > Size ? I : Size;
+        }
+    }
+    return Size;
 }
 
-void AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, TPodArray<char> &Out)
+void AppendAnsiAsUtf8(QByteArrayView Bytes, QByteArray &Out)
+{
+    const qsizetype Start = Out.size();
+    Out.resize(Start + 3 * Bytes.size());
+    char *Put = Out.data() + Start;
+    for (char Byte : Bytes)
+        Put = PutUtf8(AnsiToUnicode(uchar(Byte)), Put);
+    Out.resize(Put - Out.constData());
+}
+
+qsizetype AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, bool Final, QByteArray &Out)
 {
     const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
-    const qsizetype Units = Bytes.size() / 2;
+    qsizetype Units = Bytes.size() / 2;
     auto Unit = [&](qsizetype I) -> char16_t {
         return LittleEndian ? char16_t(Data[2 * I] | Data[2 * I + 1] << 8)
                             : char16_t(Data[2 * I] << 8 | Data[2 * I + 1]);
     };
-    qsizetype Start = Out.Size();
-    Out.Resize(Start + 3 * Units + 3); // no unit takes more than three bytes, nor a pair six
-    char *Put = Out.Data() + Start;
+    // A high surrogate at the end waits for its pair in the next block.
+    if (!Final && Units > 0 && Unit(Units - 1) >= 0xD800 && Unit(Units - 1) <= 0xDBFF)
+        --Units;
+    const qsizetype Start = Out.size();
+    Out.resize(Start + 3 * Units + 3); // no unit takes more than three bytes, nor a pair six
+    char *Put = Out.data() + Start;
     for (qsizetype I = 0; I < Units; ++I) {
         char32_t Code = Unit(I);
         if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Units && Unit(I + 1) >= 0xDC00
@@ -123,7 +141,11 @@ void AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, TPodArray<char> 
         }
         Put = PutUtf8(Code, Put);
     }
-    if (Bytes.size() % 2 != 0) // half a code unit
+    qsizetype Taken = 2 * Units;
+    if (Final && Bytes.size() % 2 != 0) { // half a code unit
         Put = PutUtf8(0xFFFD, Put);
-    Out.Resize(Put - Out.Data());
+        Taken = Bytes.size();
+    }
+    Out.resize(Put - Out.constData());
+    return Taken;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uPodArray.h"
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -17,9 +17,14 @@ QString AnsiToString(QByteArrayView Bytes);
 // Offset of the first byte of the first invalid UTF-8 sequence, or -1 when the bytes are valid.
 qsizetype FindInvalidUtf8(QByteArrayView Bytes);
 
-// Appends Bytes, read as the 8-bit code page, to Out in UTF-8.
-void AppendAnsiAsUtf8(QByteArrayView Bytes, TPodArray<char> &Out);
+// The length of the start of Bytes that ends between two characters: a sequence cut by the end
+// is left out (for a text read in blocks).
+qsizetype CompleteUtf8Length(QByteArrayView Bytes);
 
-// Appends UTF-16 code units (little-endian when LittleEndian) to Out in UTF-8; an unpaired
-// surrogate, and a trailing odd byte, become U+FFFD.
-void AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, TPodArray<char> &Out);
+// Appends Bytes, read as the 8-bit code page, to Out in UTF-8.
+void AppendAnsiAsUtf8(QByteArrayView Bytes, QByteArray &Out);
+
+// Appends UTF-16 code units (little-endian when LittleEndian) to Out in UTF-8, and returns how many
+// bytes it took: all when Final, else all but a half unit or a high surrogate at the end, which
+// the next block completes. An unpaired surrogate, and a half unit at the very end, become U+FFFD.
+qsizetype AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, bool Final, QByteArray &Out);

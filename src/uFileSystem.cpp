@@ -32,24 +32,6 @@ QString NotARegularFileText(mode_t Mode)
     return SErrorIsDevice;
 }
 
-void ReadToEnd(int Fd, TPodArray<char> &Bytes, const QString &DisplayName)
-{
-    for (;;) {
-        if (Bytes.Size() == Bytes.Capacity())
-            Bytes.Reserve(Bytes.Capacity() + qMax(Bytes.Capacity() / 2, qsizetype(64 * 1024)));
-        qsizetype Old = Bytes.Size();
-        ssize_t Got = ::read(Fd, Bytes.Data() + Old, size_t(Bytes.Capacity() - Old));
-        if (Got == 0)
-            return;
-        if (Got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFOpenError(SCannotOpen.arg(DisplayName, SystemErrorText(errno)));
-        }
-        Bytes.Resize(Old + Got);
-    }
-}
-
 // Writes all of Data, however many calls it takes; 0, or the errno value of the failure.
 int WriteFully(int Fd, const char *Data, qsizetype Size)
 {
@@ -223,7 +205,7 @@ bool NameTaken(const QString &FileName)
     return !Name.isNull() && ::lstat(Name.constData(), &Info) == 0;
 }
 
-TPodArray<char> ReadFileBytes(const QString &FileName)
+int OpenRegularFile(const QString &FileName)
 {
     auto Fail = [&](const QString &Reason) {
         throw EFOpenError(SCannotOpen.arg(FileName, Reason));
@@ -238,44 +220,75 @@ TPodArray<char> ReadFileBytes(const QString &FileName)
     if (!S_ISREG(Info.st_mode))
         Fail(NotARegularFileText(Info.st_mode));
     // Without waiting, in case it was replaced by something else in the meantime.
-    int Fd = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int Fd = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Fd < 0)
         Fail(SystemErrorText(errno));
-    struct Closer
-    {
-        int Fd;
-        ~Closer() { ::close(Fd); }
-    } Close {Fd};
-    if (::fstat(Fd, &Info) != 0)
-        Fail(SystemErrorText(errno));
-    if (!S_ISREG(Info.st_mode))
-        Fail(NotARegularFileText(Info.st_mode));
-    TPodArray<char> Bytes;
-    // One byte more than the size, so that reaching the end takes no second block.
-    Bytes.Reserve(qsizetype(Info.st_size) + 1);
-    ReadToEnd(Fd, Bytes, FileName);
-    return Bytes;
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        const QString Reason
+            = S_ISREG(Info.st_mode) ? SystemErrorText(errno) : NotARegularFileText(Info.st_mode);
+        ::close(Fd);
+        Fail(Reason);
+    }
+    return Fd;
 }
 
-TPodArray<char> ReadStreamBytes(int Fd, const QString &DisplayName)
+qsizetype ReadFileAt(int Fd, qint64 Offset, char *Data, qsizetype Size, const QString &FileName)
 {
-    TPodArray<char> Bytes;
-    ReadToEnd(Fd, Bytes, DisplayName);
-    return Bytes;
+    qsizetype Total = 0;
+    while (Total < Size) {
+        const ssize_t Got = ::pread(Fd, Data + Total, size_t(Size - Total), off_t(Offset + Total));
+        if (Got == 0)
+            break;
+        if (Got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EFOpenError(SCannotOpen.arg(FileName, SystemErrorText(errno)));
+        }
+        Total += Got;
+    }
+    return Total;
 }
 
-void WriteStreamBytes(int Fd, const char *Data, qsizetype Size)
+int StageStream(int Fd, const QString &DisplayName)
 {
-    if (const int ErrorCode = WriteFully(Fd, Data, Size))
-        throw EFCreateError(SCannotWriteOutput.arg(SystemErrorText(ErrorCode)));
+    auto Fail = [&](int ErrorCode) {
+        throw EFOpenError(SCannotOpen.arg(DisplayName, SystemErrorText(ErrorCode)));
+    };
+    FILE *Staged = std::tmpfile();
+    if (!Staged)
+        Fail(errno);
+    const int StagedFd = ::dup(::fileno(Staged));
+    std::fclose(Staged);
+    if (StagedFd < 0)
+        Fail(errno);
+    QByteArray Block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t Got = ::read(Fd, Block.data(), size_t(Block.size()));
+        if (Got == 0)
+            return StagedFd;
+        if (Got < 0 && errno == EINTR)
+            continue;
+        const int ErrorCode = Got < 0 ? errno : WriteFully(StagedFd, Block.constData(), Got);
+        if (ErrorCode != 0) {
+            ::close(StagedFd);
+            Fail(ErrorCode);
+        }
+    }
 }
 
-TNewFile::TNewFile(const QString &FileName)
-    : FFileName(FileName), FNativeName(EncodeFileName(FileName))
+void CloseFile(int Fd)
 {
-    if (FNativeName.isNull())
-        Fail(EINVAL);
-    FFolder = FolderOf(FNativeName);
+    ::close(Fd);
+}
+
+TNewFile::TNewFile(const QString &Path) : FFileName(Path)
+{
+    const QByteArray NativePath = EncodeFileName(Path);
+    if (NativePath.isNull()) {
+        FError = EINVAL;
+        return;
+    }
+    FFolder = FolderOf(NativePath);
     OpenAnonymous();
     if (FFd < 0)
         OpenNamed();
@@ -286,7 +299,7 @@ TNewFile::TNewFile(const QString &FileName)
 void TNewFile::OpenAnonymous()
 {
 #ifdef O_TMPFILE
-    FFd = ::open(FFolder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    FFd = ::open(FFolder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (FFd < 0)
         return; // not supported here (FAT, a network share...): the named way says why not
     const QByteArray Self = "/proc/self/fd/" + QByteArray::number(FFd);
@@ -307,10 +320,10 @@ void TNewFile::OpenNamed()
     PendingName = Temporary.data(); // before it exists, so that it never goes unwatched
     FFd = ::mkostemp(Temporary.data(), O_CLOEXEC);
     if (FFd < 0) {
-        int ErrorCode = errno;
+        FError = errno == ENOENT ? ENOTDIR : errno;
         PendingName = nullptr;
         FNamed = false;
-        Fail(ErrorCode == ENOENT ? ENOTDIR : ErrorCode);
+        return;
     }
     mode_t Mask = ::umask(0);
     ::umask(Mask);
@@ -329,12 +342,40 @@ TNewFile::~TNewFile()
 
 void TNewFile::Write(const char *Data, qsizetype Size)
 {
-    if (const int ErrorCode = WriteFully(FFd, Data, Size))
-        Fail(ErrorCode);
+    if (FError == 0)
+        FError = WriteFully(FFd, Data, Size);
 }
 
-void TNewFile::Commit()
+void TNewFile::SendTo(int Fd)
 {
+    auto Fail = [](int ErrorCode) {
+        throw EFCreateError(SCannotWriteOutput.arg(SystemErrorText(ErrorCode)));
+    };
+    if (FError != 0)
+        Fail(FError);
+    QByteArray Block(1 << 20, Qt::Uninitialized);
+    for (qint64 Offset = 0;;) {
+        const ssize_t Got = ::pread(FFd, Block.data(), size_t(Block.size()), off_t(Offset));
+        if (Got == 0)
+            return;
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got < 0)
+            Fail(errno);
+        if (const int ErrorCode = WriteFully(Fd, Block.constData(), Got))
+            Fail(ErrorCode);
+        Offset += Got;
+    }
+}
+
+void TNewFile::Commit(const QString &FileName)
+{
+    FFileName = FileName;
+    FNativeName = EncodeFileName(FileName);
+    if (FNativeName.isNull())
+        Fail(EINVAL);
+    if (FError != 0)
+        Fail(FError);
     // The data reaches the disk before the name does: after a power cut the output is either
     // whole or absent, never empty.
     while (::fdatasync(FFd) != 0)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "uPodArray.h"
 #include <QByteArray>
 #include <QString>
 
@@ -19,30 +18,36 @@ QByteArray EncodeFileName(const QString &FileName);
 // True when something, whatever it is (a dangling link included), already has FileName.
 bool NameTaken(const QString &FileName);
 
-// Reads a whole regular file; raises EFOpenError with the reason, at once for anything else (a
-// pipe, a device, a socket), so that nothing waits for a writer or reads without end.
-TPodArray<char> ReadFileBytes(const QString &FileName);
-// Reads an open stream to its end; raises EFOpenError naming DisplayName.
-TPodArray<char> ReadStreamBytes(int Fd, const QString &DisplayName);
-
-// Writes a whole stream; raises EFCreateError with the system's reason.
-void WriteStreamBytes(int Fd, const char *Data, qsizetype Size);
+// Opens a regular file to read it; raises EFOpenError with the reason, at once for anything else
+// (a pipe, a device, a socket), so that nothing waits for a writer or reads without end.
+int OpenRegularFile(const QString &FileName);
+// Reads up to Size bytes at Offset, however many calls it takes; the count, 0 at the end. Raises
+// EFOpenError naming FileName.
+qsizetype ReadFileAt(int Fd, qint64 Offset, char *Data, qsizetype Size, const QString &FileName);
+// Reads a stream to its end into an anonymous file and returns that file; raises EFOpenError
+// naming DisplayName.
+int StageStream(int Fd, const QString &DisplayName);
+void CloseFile(int Fd);
 
 // A file that appears under its name only when it is complete and on the disk, and never in place
 // of another one. Until Commit() it has no name (or a hidden temporary one, removed on a failure
-// and on the signals that end a program); Commit() syncs the data, gives it FileName only if
-// nothing has that name by then, and syncs the folder. Every failure raises EFCreateError naming
-// FileName.
+// and on the signals that end a program); Commit() syncs the data, gives it its name only if
+// nothing has that name by then, and syncs the folder. A failure to create or write it is kept
+// and raised, as EFCreateError naming the file, by Commit() or SendTo().
 class TNewFile
 {
 public:
-    explicit TNewFile(const QString &FileName);
+    // A new file in the folder of Path.
+    explicit TNewFile(const QString &Path);
     TNewFile(const TNewFile &) = delete;
     TNewFile &operator=(const TNewFile &) = delete;
     ~TNewFile();
 
     void Write(const char *Data, qsizetype Size);
-    void Commit();
+    // Names it FileName, which is in the folder it was made in.
+    void Commit(const QString &FileName);
+    // Copies what was written to the stream Fd, for an output staged until it is whole.
+    void SendTo(int Fd);
 
 private:
     void OpenAnonymous();
@@ -55,4 +60,5 @@ private:
     QByteArray FFolder;
     bool FNamed = false; // a hidden temporary name instead of none
     int FFd = -1;
+    int FError = 0; // the first failure, an errno value
 };

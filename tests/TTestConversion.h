@@ -4,6 +4,7 @@
 #include "uErrors.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <QList>
 #include <QStringList>
 #include <cstdio>
@@ -34,6 +35,18 @@ public:
     QList<std::optional<QString>> Answers;
     // Called with each log line as it is written, to act between two steps of a run.
     std::function<void(const QString &)> OnMessage;
+
+    // Makes FSource the lines of Text, read up to the line at Index, as a run reads them.
+    void SetSource(const QByteArray &Text, qsizetype Index)
+    {
+        QTemporaryFile File;
+        if (!File.open() || File.write(Text) != Text.size() || !File.flush())
+            qFatal("cannot write a source");
+        FSource.Open(File.fileName());
+        FSource.Examine(false);
+        while (FSource.LineIndex() < Index && FSource.Advance()) {
+        }
+    }
 
     // Runs OpenSubtitleFile as an event handler would: "converted", "not converted", "abort",
     // or the message of any other exception.

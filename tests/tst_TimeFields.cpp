@@ -68,7 +68,7 @@ void TTimeFieldsTest::Normalises()
         }
         TTestConversion Conversion;
         Conversion.FSourceSubtitleFileFormat = Format;
-        Conversion.FSource.Add(Source + " --> x");
+        Conversion.SetSource(Source + " --> x", 0);
         try {
             const TTimeText Time = Conversion.GetCorrectTime(0, Source, 1);
             QVERIFY2(!Fails, Source.constData());
@@ -86,9 +86,7 @@ void TTimeFieldsTest::ReportsFourLines()
 {
     TTestConversion Conversion;
     Conversion.FSourceSubtitleFileFormat = sffVtt;
-    for (int I = 0; I < 4; ++I)
-        Conversion.FSource.Add("x");
-    Conversion.FSource.Add("00:00:01.000 --> 00:00:60.000");
+    Conversion.SetSource("x\nx\nx\nx\n00:00:01.000 --> 00:00:60.000\n", 4);
     QVERIFY_THROWS_EXCEPTION(EAbort, Conversion.GetCorrectTime(4, "00:00:60.000", 2));
     QCOMPARE(Conversion.Log,
              QStringList({"",
@@ -103,7 +101,7 @@ void TTimeFieldsTest::ReportsHoursWithTheLineRepeated()
 {
     TTestConversion Conversion;
     Conversion.FSourceSubtitleFileFormat = sffSrt;
-    Conversion.FSource.Add("100:00:00,000 --> 100:00:01,000");
+    Conversion.SetSource("100:00:00,000 --> 100:00:01,000", 0);
     QVERIFY_THROWS_EXCEPTION(EAbort, Conversion.GetCorrectTime(0, "100:00:00,000", 1));
     QCOMPARE(Conversion.Log,
              QStringList({"",

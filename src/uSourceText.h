@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// What the bytes of the text are: the 8-bit code page (no byte-order mark) or UTF-8 (a UTF-8 mark;
+// UTF-16 is turned into UTF-8 as it is read).
+enum TTextEncoding { teAnsi, teUtf8 };
+
+// The source of a run, read in blocks and never held whole: a first pass learns what its text is,
+// then its lines come one by one, each with the one after it. Lines end at CR LF, lone CR and
+// lone LF; a break at the very end opens no other line.
+class TSourceText
+{
+public:
+    TSourceText() = default;
+    TSourceText(const TSourceText &) = delete;
+    TSourceText &operator=(const TSourceText &) = delete;
+    ~TSourceText();
+
+    // Opens a regular file; raises EFOpenError with the reason.
+    void Open(const QString &FileName);
+    // Takes a stream, read to its end into an anonymous file, so that it can be read twice;
+    // raises EFOpenError naming DisplayName.
+    void OpenStream(int Fd, const QString &DisplayName);
+
+    // The first pass, through the whole text when it must be: its byte-order mark (UTF-8, UTF-16
+    // little-endian, UTF-16 big-endian, in this order), and, after a UTF-8 mark or when CheckUtf8,
+    // whether its bytes are valid UTF-8.
+    void Examine(bool CheckUtf8);
+    TTextEncoding Encoding() const { return FEncoding; }
+    // After a UTF-8 mark: the file offset of the first invalid sequence, or -1.
+    qsizetype InvalidUtf8Offset() const { return FEncoding == teUtf8 ? FInvalidUtf8 : -1; }
+    // Whether the text, checked, is valid UTF-8.
+    bool IsUtf8() const { return FInvalidUtf8 < 0; }
+
+    // Moves to the next line, the first one at first; false past the last. Line() and Next() (the
+    // line after it, empty at the end) hold until the next call.
+    bool Advance();
+    QByteArrayView Line() const { return View(FLine); }
+    QByteArrayView Next() const { return View(FNext); }
+    bool HasNext() const { return FNext.Valid; }
+    qsizetype LineIndex() const { return FLineIndex; }
+    // The line at Index as text; Index is the current line or the next one (EListError else).
+    QString Strings(qsizetype Index) const;
+
+private:
+    struct TSpan
+    {
+        qsizetype Start = 0, End = 0;
+        bool Valid = false;
+    };
+    QByteArrayView View(const TSpan &Span) const
+    {
+        return Span.Valid ? QByteArrayView(FBuffer.constData() + Span.Start, Span.End - Span.Start)
+                          : QByteArrayView();
+    }
+    void Close();
+    qsizetype ReadAt(qsizetype Offset, char *Data, qsizetype Size) const;
+    TSpan ReadLine();
+    bool Fill();
+
+    int FFd = -1;
+    QString FName;
+    TTextEncoding FEncoding = teAnsi;
+    bool FUtf16 = false, FLittleEndian = false;
+    qsizetype FTextStart = 0; // after the mark
+    qsizetype FInvalidUtf8 = -1;
+
+    QByteArray FBuffer; // text read and still needed: the current line, the next one, the rest
+    qsizetype FScan = 0;   // where the next line starts
+    qsizetype FSearch = 0; // where the search for its end goes on
+    qsizetype FOffset = 0; // in the file, of what Fill() reads next
+    QByteArray FCarry;     // UTF-16 bytes that did not make a whole character yet
+    bool FEnd = false;
+    TSpan FLine, FNext;
+    qsizetype FLineIndex = -1;
+};

@@ -1,0 +1,232 @@
+#include "TTestConversion.h"
+#include "uDestText.h"
+#include "uEncoding.h"
+#include "uFileSystem.h"
+#include "uSourceText.h"
+
+#include <QtTest>
+
+// Reading a source and writing an output: cutting lines, in blocks too, byte-order marks, the
+// 8-bit code page and UTF-8 checks, CR LF.
+class TSourceTextTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void CutsLines_data();
+    void CutsLines();
+    void CutsLinesAcrossBlocks_data();
+    void CutsLinesAcrossBlocks();
+    void Decodes_data();
+    void Decodes();
+    void MapsEveryByteToOneCharacter();
+    void FindsInvalidUtf8_data();
+    void FindsInvalidUtf8();
+    void RaisesListError();
+    void WritesWithCrLf();
+};
+
+// The lines of a source made of Bytes, as a run reads them; Encoding and InvalidUtf8 as it found.
+QStringList ReadLines(const QByteArray &Bytes, TTextEncoding *Encoding = nullptr,
+                      qsizetype *InvalidUtf8 = nullptr)
+{
+    QTemporaryDir Folder;
+    WriteAll(Folder.filePath("f"), Bytes);
+    TSourceText Source;
+    WriteAll(Folder.filePath("stale"), "stale\n");
+    Source.Open(Folder.filePath("stale")); // replaced by the next one
+    Source.Examine(false);
+    Source.Advance();
+    Source.Open(Folder.filePath("f"));
+    Source.Examine(true);
+    if (Encoding)
+        *Encoding = Source.Encoding();
+    if (InvalidUtf8)
+        *InvalidUtf8 = Source.InvalidUtf8Offset();
+    QStringList Lines;
+    while (Source.Advance())
+        Lines << Source.Strings(Source.LineIndex());
+    return Lines;
+}
+
+void TSourceTextTest::CutsLines_data()
+{
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<QStringList>("Lines");
+    QTest::newRow("empty") << QByteArray() << QStringList();
+    QTest::newRow("one break") << QByteArray("\n") << QStringList {""};
+    QTest::newRow("no final break") << QByteArray("a\nb") << QStringList({"a", "b"});
+    QTest::newRow("final break opens no line")
+        << QByteArray("a\r\nb\r\n") << QStringList({"a", "b"});
+    QTest::newRow("mixed") << QByteArray("a\rb\nc\r\nd\n\re")
+                           << QStringList({"a", "b", "c", "d", "", "e"});
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QStringList({"a", "", "b"});
+    QTest::newRow("NUL is a character")
+        << QByteArray("a\0b\n\0", 5) << QStringList({QString("a") + QChar(0) + "b", QChar(0)});
+    QTest::newRow("only a mark") << QByteArray("\xef\xbb\xbf") << QStringList();
+}
+
+void TSourceTextTest::CutsLines()
+{
+    QFETCH(QByteArray, Bytes);
+    QFETCH(QStringList, Lines);
+    QCOMPARE(ReadLines(Bytes), Lines);
+}
+
+// The text is read a mebibyte at a time: a line, a CR LF, a character may straddle two blocks.
+void TSourceTextTest::CutsLinesAcrossBlocks_data()
+{
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<QStringList>("Lines");
+    const qsizetype Block = 1 << 20;
+    const QByteArray Long(Block - 1, 'x');
+    QTest::newRow("CR LF across two blocks") << Long + "\r\nb" << QStringList({Long, "b"});
+    QTest::newRow("CR at the end of a block") << Long + "\rb" << QStringList({Long, "b"});
+    QTest::newRow("a line of three blocks")
+        << "a\n" + QByteArray(3 * Block, 'y') + "\nz"
+        << QStringList({"a", QString(3 * Block, u'y'), "z"});
+    QTest::newRow("UTF-8 across two blocks, after a mark")
+        << "\xef\xbb\xbf" + QByteArray(Block - 4, 'x') + "\xc3\xa9"
+        << QStringList {QString(Block - 4, u'x') + QChar(0xE9)};
+    QByteArray Utf16("\xff\xfe");
+    for (int I = 0; I < (Block - 4) / 2; ++I)
+        Utf16 += QByteArray("x\0", 2);
+    Utf16 += QByteArray("\x3d\xd8\x00\xde", 4); // U+1F600 as a pair across the blocks
+    QTest::newRow("UTF-16 pair across two blocks")
+        << Utf16 << QStringList {QString((Block - 4) / 2, u'x') + QString::fromUtf8("😀")};
+}
+
+void TSourceTextTest::CutsLinesAcrossBlocks()
+{
+    QFETCH(QByteArray, Bytes);
+    QFETCH(QStringList, Lines);
+    qsizetype Invalid = 0;
+    QCOMPARE(ReadLines(Bytes, nullptr, &Invalid), Lines);
+    QCOMPARE(Invalid, qsizetype(-1));
+    // And an invalid byte in the second block is found where it is.
+    ReadLines("\xef\xbb\xbf" + QByteArray((1 << 20) + 10, 'x') + "\xff", nullptr, &Invalid);
+    QCOMPARE(Invalid, qsizetype(3 + (1 << 20) + 10));
+}
+
+void TSourceTextTest::Decodes_data()
+{
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<bool>("Utf8");
+    const QString Sample = QString::fromUtf8("é€😀");
+    QTest::newRow("8-bit") << QByteArray("\xe9\x80") << QString::fromUtf8("é€") << false;
+    QTest::newRow("UTF-8 without mark, read as 8-bit")
+        << QByteArray("\xc3\xa9") << QString::fromUtf8("Ã©") << false;
+    QTest::newRow("UTF-8 mark") << QByteArray("\xef\xbb\xbf") + Sample.toUtf8() << Sample << true;
+    QByteArray Le("\xff\xfe"), Be("\xfe\xff");
+    for (QChar C : Sample) {
+        Le += char(C.unicode() & 0xFF), Le += char(C.unicode() >> 8);
+        Be += char(C.unicode() >> 8), Be += char(C.unicode() & 0xFF);
+    }
+    QTest::newRow("UTF-16 LE") << Le << Sample << true;
+    QTest::newRow("UTF-16 BE") << Be << Sample << true;
+    QTest::newRow("UTF-16 odd byte replaced")
+        << Le + 'x' << Sample + QChar(QChar::ReplacementCharacter) << true;
+    QTest::newRow("UTF-16 lone surrogate") << QByteArray("\xff\xfe\x00\xd8"
+                                                         "a\0",
+                                                         6)
+                                           << QString::fromUtf8("\xef\xbf\xbd"
+                                                                "a")
+                                           << true;
+    // The UTF-8 mark is tested first: EF BB BF FF FE is UTF-8.
+    QTest::newRow("marks in order") << QByteArray("\xef\xbb\xbf"
+                                                  "a")
+                                    << QString("a") << true;
+}
+
+void TSourceTextTest::Decodes()
+{
+    QFETCH(QByteArray, Bytes);
+    QFETCH(QString, Text);
+    QFETCH(bool, Utf8);
+    TTextEncoding Encoding;
+    qsizetype Invalid = 0;
+    QCOMPARE(ReadLines(Bytes, &Encoding, &Invalid), QStringList {Text});
+    QCOMPARE(Invalid, qsizetype(-1));
+    QCOMPARE(Encoding == teUtf8, Utf8);
+}
+
+void TSourceTextTest::MapsEveryByteToOneCharacter()
+{
+    QByteArray Every;
+    for (int Byte = 0; Byte < 256; ++Byte)
+        Every += char(Byte);
+    const QString Text = AnsiToString(Every);
+    QCOMPARE(Text.size(), qsizetype(256));
+    QCOMPARE(QSet<QChar>(Text.begin(), Text.end()).size(), qsizetype(256));
+    QCOMPARE(Text[0x80], QChar(0x20AC));
+    QCOMPARE(Text[0x81], QChar(0x81));
+    QCOMPARE(Text[0x9D], QChar(0x9D));
+    QCOMPARE(Text[0xE9], QChar(0xE9));
+    QByteArray Utf8;
+    AppendAnsiAsUtf8(Every, Utf8);
+    QCOMPARE(QString::fromUtf8(Utf8), Text);
+}
+
+void TSourceTextTest::FindsInvalidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<int>("Offset");
+    QTest::newRow("ASCII") << QByteArray("0123456789abcdefg") << -1;
+    QTest::newRow("every length") << QByteArray("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") << -1;
+    QTest::newRow("lone continuation") << QByteArray("0123456789\x80") << 10;
+    QTest::newRow("truncated at end") << QByteArray("ab\xe2\x82") << 2;
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf") << 0;
+    QTest::newRow("overlong three bytes") << QByteArray("a\xe0\x80\xaf") << 1;
+    QTest::newRow("surrogate") << QByteArray("a\xed\xa0\x80") << 1;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << 0;
+    QTest::newRow("Latin-1") << QByteArray("D\xe9j\xe0") << 1;
+}
+
+void TSourceTextTest::FindsInvalidUtf8()
+{
+    QFETCH(QByteArray, Bytes);
+    QFETCH(int, Offset);
+    QCOMPARE(FindInvalidUtf8(Bytes), qsizetype(Offset));
+}
+
+// Of the lines of a source, a run holds the current one and the next one.
+void TSourceTextTest::RaisesListError()
+{
+    QTemporaryDir Folder;
+    WriteAll(Folder.filePath("f"), "a\nb\nc\n");
+    TSourceText Source;
+    Source.Open(Folder.filePath("f"));
+    Source.Examine(false);
+    QVERIFY(Source.Advance());
+    QCOMPARE(Source.Strings(0), QString("a"));
+    QCOMPARE(Source.Strings(1), QString("b"));
+    for (qsizetype Index : {qsizetype(-1), qsizetype(2)}) {
+        try {
+            Source.Strings(Index);
+            QFAIL("no exception");
+        } catch (const EListError &E) {
+            QCOMPARE(E.Message(), QString("Index de liste hors limites (%1)").arg(Index));
+        }
+    }
+}
+
+void TSourceTextTest::WritesWithCrLf()
+{
+    QTemporaryDir Folder;
+    for (bool Utf8 : {false, true}) {
+        const QString Name = Folder.filePath(Utf8 ? "utf8" : "as-is");
+        TNewFile File(Name);
+        TDestText Dest;
+        Dest.Begin(File, Utf8, Utf8);
+        for (const char *Line : {"a", "", "\xe9"})
+            Dest.Add(Line);
+        Dest.Flush();
+        File.Commit(Name);
+        QCOMPARE(ReadAll(Name), Utf8 ? QByteArray("\xef\xbb\xbf" "a\r\n\r\n\xc3\xa9\r\n")
+                                     : QByteArray("a\r\n\r\n\xe9\r\n"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TSourceTextTest)
+#include "tst_SourceText.moc"
