@@ -1,5 +1,4 @@
 #include "uConversion.h"
-#include "uByteScan.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
 #include "uMessages.h"
@@ -21,8 +20,16 @@ bool IsPathSeparator(QChar C)
 
 qsizetype ArrowPosition(QByteArrayView Line)
 {
-    const char *Found = FindArrow(Line.data(), Line.data() + Line.size());
-    return Found == Line.data() + Line.size() ? -1 : Found - Line.data();
+    // A dash is rare in cue text: looked for with memchr, then the two bytes after it.
+    const char *End = Line.data() + Line.size();
+    for (const char *P = Line.data(); End - P >= 3; ++P) {
+        P = static_cast<const char *>(std::memchr(P, '-', size_t(End - P - 2)));
+        if (!P)
+            break;
+        if (P[1] == '-' && P[2] == '>')
+            return P - Line.data();
+    }
+    return -1;
 }
 
 bool IsTimingLine(QByteArrayView Line)

@@ -2,6 +2,8 @@
 #include "uEncoding.h"
 #include "uFileSystem.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype Capacity = 1 << 20;
@@ -11,41 +13,46 @@ constexpr qsizetype Capacity = 1 << 20;
 void TDestText::Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8)
 {
     FFile = &File;
-    FBuffer.resize(0);
-    FBuffer.reserve(Capacity + Capacity / 2);
+    FBuffer.resize(Capacity);
+    FSize = 0;
     FAnsiToUtf8 = AnsiToUtf8;
     FCount = 0;
     FLastIsEmpty = false;
     if (Utf8Mark)
-        FBuffer.append("\xEF\xBB\xBF");
+        Put("\xEF\xBB\xBF");
 }
 
 void TDestText::Add(QByteArrayView Line)
 {
-    Put(Line);
-    FBuffer.append("\r\n");
+    if (FAnsiToUtf8) {
+        for (qsizetype At = 0; At < Line.size(); At += Capacity / 16) { // a huge line in pieces
+            FTranscoded.resize(0);
+            AppendAnsiAsUtf8(Line.sliced(At, qMin(Line.size() - At, Capacity / 16)), FTranscoded);
+            Put(FTranscoded);
+        }
+    } else {
+        Put(Line);
+    }
+    Put("\r\n");
     ++FCount;
     FLastIsEmpty = Line.isEmpty();
 }
 
-// In pieces, so that a huge line never takes more than a block of memory here.
 void TDestText::Put(QByteArrayView Bytes)
 {
     while (!Bytes.isEmpty()) {
-        const QByteArrayView Piece = Bytes.first(qMin(Bytes.size(), Capacity / 4));
-        if (FAnsiToUtf8)
-            AppendAnsiAsUtf8(Piece, FBuffer);
-        else
-            FBuffer.append(Piece);
-        Bytes = Bytes.sliced(Piece.size());
-        if (FBuffer.size() >= Capacity)
+        const qsizetype Piece = qMin(Bytes.size(), Capacity - FSize);
+        std::memcpy(FBuffer.data() + FSize, Bytes.data(), size_t(Piece));
+        FSize += Piece;
+        Bytes = Bytes.sliced(Piece);
+        if (FSize == Capacity)
             Flush();
     }
 }
 
 void TDestText::Flush()
 {
-    if (!FBuffer.isEmpty())
-        FFile->Write(FBuffer.constData(), FBuffer.size());
-    FBuffer.resize(0); // keeping the block
+    if (FSize > 0)
+        FFile->Write(FBuffer.constData(), FSize);
+    FSize = 0;
 }

@@ -22,7 +22,9 @@ private:
     void Put(QByteArrayView Bytes);
 
     TNewFile *FFile = nullptr;
-    QByteArray FBuffer;
+    QByteArray FBuffer;    // a block, of which FSize bytes are gathered
+    qsizetype FSize = 0;
+    QByteArray FTranscoded;
     bool FAnsiToUtf8 = false;
     qsizetype FCount = 0;
     bool FLastIsEmpty = false;

@@ -1,5 +1,4 @@
 #include "uEncoding.h"
-#include "uByteScan.h"
 
 #include <cstring>
 
@@ -58,10 +57,11 @@ qsizetype FindInvalidUtf8(QByteArrayView Bytes)
     const qsizetype Size = Bytes.size();
     qsizetype I = 0;
     while (I < Size) {
-        I = FindNonAscii(Bytes.data() + I, Bytes.data() + Size) - Bytes.data();
-        if (I == Size)
-            break;
         const uchar Lead = Data[I];
+        if (Lead < 0x80) {
+            ++I;
+            continue;
+        }
         qsizetype Length;
         uchar Low = 0x80, High = 0xBF; // allowed range of the second byte
         if (Lead >= 0xC2 && Lead <= 0xDF) {

@@ -1,5 +1,4 @@
 #include "uSourceText.h"
-#include "uByteScan.h"
 #include "uEncoding.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
@@ -10,6 +9,15 @@
 namespace {
 
 constexpr qsizetype BlockSize = 1 << 20;
+
+// The first CR or LF of Data from From to Size, or Size: the LF by memchr, then a CR before it.
+qsizetype FindLineBreak(const char *Data, qsizetype From, qsizetype Size)
+{
+    const void *Lf = std::memchr(Data + From, '\n', size_t(Size - From));
+    const qsizetype End = Lf ? static_cast<const char *>(Lf) - Data : Size;
+    const void *Cr = std::memchr(Data + From, '\r', size_t(End - From));
+    return Cr ? static_cast<const char *>(Cr) - Data : End;
+}
 
 } // namespace
 
@@ -72,8 +80,8 @@ void TSourceText::Examine(bool CheckUtf8)
             const qsizetype Got = ReadAt(Offset + Kept, Block.data() + Kept, BlockSize);
             const QByteArrayView Bytes(Block.constData(), Kept + Got);
             const qsizetype Whole = Got == 0 ? Bytes.size() : CompleteUtf8Length(Bytes);
-            if (const qsizetype Invalid = FindInvalidUtf8(Bytes.first(Whole)); Invalid >= 0) {
-                FInvalidUtf8 = Offset + Invalid;
+            if (!Bytes.first(Whole).isValidUtf8()) {
+                FInvalidUtf8 = Offset + FindInvalidUtf8(Bytes.first(Whole));
                 break;
             }
             if (Got == 0)
@@ -130,7 +138,7 @@ TSourceText::TSpan TSourceText::ReadLine()
     for (;;) {
         const char *Data = FBuffer.constData();
         const qsizetype Size = FBuffer.size();
-        const qsizetype Break = FindLineBreak(Data + FSearch, Data + Size) - Data;
+        const qsizetype Break = FindLineBreak(Data, FSearch, Size);
         // A CR at the end of what is read may be the start of a CR LF.
         if (Break < Size && !(Data[Break] == '\r' && Break + 1 == Size && !FEnd)) {
             const TSpan Line {FScan, Break, true};
