@@ -32,11 +32,6 @@ qsizetype ArrowPosition(QByteArrayView Line)
     return -1;
 }
 
-bool IsTimingLine(QByteArrayView Line)
-{
-    return ArrowPosition(Line) >= 0;
-}
-
 // A WebVTT comment block starts with "NOTE" alone or followed by a space or a tab.
 bool IsNoteLine(QByteArrayView Line)
 {
@@ -200,13 +195,15 @@ void TConversion::Analyse(TNewFile &Output)
     qsizetype CueCount = 0;
     bool InComment = false;
     bool PreviousIsEmpty = false;
-    bool NextIsTiming = false;
+    // Each line is searched for its arrow once, as the next line, and the place kept.
+    qsizetype NextArrow = -1;
     while (FSource.Advance()) {
         const QByteArrayView Line = FSource.Line();
-        const bool IsTiming = FSource.LineIndex() == 0 ? IsTimingLine(Line) : NextIsTiming;
-        NextIsTiming = FSource.HasNext() && IsTimingLine(FSource.Next());
-        if (IsTiming) {
-            AddCue(FSource.LineIndex(), Line, ++CueCount, Field);
+        const qsizetype Arrow = FSource.LineIndex() == 0 ? ArrowPosition(Line) : NextArrow;
+        NextArrow = FSource.HasNext() ? ArrowPosition(FSource.Next()) : -1;
+        const bool NextIsTiming = NextArrow >= 0;
+        if (Arrow >= 0) {
+            AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field);
             InComment = false;
         } else if (CueCount == 0 || (InComment && !Line.isEmpty())) {
             // header, or a comment
@@ -229,10 +226,9 @@ void TConversion::Analyse(TNewFile &Output)
     AddMessage(SAnalysingDone);
 }
 
-void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype CueNumber,
-                         QByteArray &Field)
+void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
+                         qsizetype CueNumber, QByteArray &Field)
 {
-    const qsizetype At = ArrowPosition(Line);
     const TTimeText Start = GetCorrectTime(LineIndex, WithoutSpaces(Line.first(At), Field), 1);
     const TTimeText End = GetCorrectTime(LineIndex, WithoutSpaces(Line.sliced(At + 3), Field), 2);
     AddSeparatingEmptyLine();

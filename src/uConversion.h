@@ -51,7 +51,9 @@ private:
     void BeginRun(const QString &SourceName);
     void ReadSource();
     void Analyse(TNewFile &Output);
-    void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype CueNumber, QByteArray &Field);
+    // Appends the cue of the timing line at LineIndex, whose arrow is at At.
+    void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,
+                QByteArray &Field);
     void AddSeparatingEmptyLine();
     void EndRun();
     [[noreturn]] void ReportTimeError(qsizetype LineIndex, const QString &Detail,

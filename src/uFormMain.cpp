@@ -155,22 +155,17 @@ void TFormMain::showEvent(QShowEvent *Event)
     QWidget::showEvent(Event);
     if (Event->spontaneous())
         return;
-    CentreOnDesktop();
+    CentreOnScreen(this);
     Guarded([this] { FormShow(); });
 }
 
 // Placed by the program itself, not left to the window manager: centred before it shows, then
 // once more when it first paints, by when the window manager has framed it, so that the frame
 // too is centred.
-void TFormMain::CentreOnDesktop()
-{
-    CentreOnScreen(this);
-}
-
 void TFormMain::paintEvent(QPaintEvent *Event)
 {
     if (!std::exchange(FFramed, true) && frameGeometry() != geometry())
-        CentreOnDesktop();
+        CentreOnScreen(this);
     QWidget::paintEvent(Event);
 }
 
