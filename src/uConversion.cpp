@@ -18,20 +18,6 @@ bool IsPathSeparator(QChar C)
 #endif
 }
 
-qsizetype ArrowPosition(QByteArrayView Line)
-{
-    // A dash is rare in cue text: looked for with memchr, then the two bytes after it.
-    const char *End = Line.data() + Line.size();
-    for (const char *P = Line.data(); End - P >= 3; ++P) {
-        P = static_cast<const char *>(std::memchr(P, '-', size_t(End - P - 2)));
-        if (!P)
-            break;
-        if (P[1] == '-' && P[2] == '>')
-            return P - Line.data();
-    }
-    return -1;
-}
-
 // A WebVTT comment block starts with "NOTE" alone or followed by a space or a tab.
 bool IsNoteLine(QByteArrayView Line)
 {
@@ -46,7 +32,7 @@ QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
         Field = Field.sliced(1);
     while (Field.endsWith(' '))
         Field.chop(1);
-    if (!Field.contains(' '))
+    if (!std::memchr(Field.data(), ' ', size_t(Field.size())))
         return Field;
     Buffer.resize(0);
     for (char C : Field)
@@ -164,8 +150,7 @@ void TConversion::BeginRun(const QString &SourceName)
     AddMessage(QString());
 }
 
-// A SubRip source without a mark becomes WebVTT, which is UTF-8 by definition: whether its bytes
-// are UTF-8 already is learnt before anything is written.
+// A source with a UTF-8 mark is checked whole before anything else is done.
 void TConversion::ReadSource()
 {
     FSource.Examine(FSourceSubtitleFileFormat == sffSrt);
@@ -176,16 +161,29 @@ void TConversion::ReadSource()
     }
 }
 
+// A SubRip source without a mark becomes WebVTT, which is UTF-8 by definition: its bytes are
+// taken for UTF-8, and copied as they are, until one of them is not; then the pass starts again,
+// over an empty output, turning the 8-bit text into UTF-8.
+void TConversion::Analyse(TNewFile &Output)
+{
+    AddMessage(SAnalysing);
+    while (!AnalyseOnce(Output)) {
+        FSource.StartAgain();
+        Output.Clear();
+    }
+    AddMessage(SAnalysingDone);
+}
+
 // The cue pass: everything before the first timing line is header; cue numbers and identifiers
 // (the line right before a timing line) are dropped, cues renumbered from 1, timing lines
 // rewritten, text copied as it is, and never two empty lines in a row. A source with a mark may
 // hold any character, and only UTF-8 keeps them all; 8-bit text that is not UTF-8 becomes UTF-8
-// in a WebVTT output.
-void TConversion::Analyse(TNewFile &Output)
+// in a WebVTT output. False when the source turns out not to be the UTF-8 it was taken for.
+bool TConversion::AnalyseOnce(TNewFile &Output)
 {
-    AddMessage(SAnalysing);
     const bool VttSource = FSourceSubtitleFileFormat == sffVtt;
     const bool Utf8 = FSource.Encoding() == teUtf8 || (!VttSource && !FSource.IsUtf8());
+    const bool TakenForUtf8 = !VttSource && !Utf8;
     FDest.Begin(Output, Utf8, Utf8 && FSource.Encoding() == teAnsi);
     if (!VttSource) {
         FDest.Add("WEBVTT");
@@ -195,13 +193,12 @@ void TConversion::Analyse(TNewFile &Output)
     qsizetype CueCount = 0;
     bool InComment = false;
     bool PreviousIsEmpty = false;
-    // Each line is searched for its arrow once, as the next line, and the place kept.
-    qsizetype NextArrow = -1;
     while (FSource.Advance()) {
+        if (TakenForUtf8 && !FSource.IsUtf8())
+            return false;
         const QByteArrayView Line = FSource.Line();
-        const qsizetype Arrow = FSource.LineIndex() == 0 ? ArrowPosition(Line) : NextArrow;
-        NextArrow = FSource.HasNext() ? ArrowPosition(FSource.Next()) : -1;
-        const bool NextIsTiming = NextArrow >= 0;
+        const qsizetype Arrow = FSource.Arrow();
+        const bool NextIsTiming = FSource.NextArrow() >= 0;
         if (Arrow >= 0) {
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field);
             InComment = false;
@@ -217,13 +214,15 @@ void TConversion::Analyse(TNewFile &Output)
         }
         PreviousIsEmpty = Line.isEmpty();
     }
+    if (TakenForUtf8 && !FSource.IsUtf8())
+        return false;
     if (VttSource && CueCount == 0) {
         AddMessage(QString());
         AddMessage(SNoTimingLine);
         Abort();
     }
     FDest.Flush();
-    AddMessage(SAnalysingDone);
+    return true;
 }
 
 void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,

@@ -51,6 +51,7 @@ private:
     void BeginRun(const QString &SourceName);
     void ReadSource();
     void Analyse(TNewFile &Output);
+    bool AnalyseOnce(TNewFile &Output);
     // Appends the cue of the timing line at LineIndex, whose arrow is at At.
     void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,
                 QByteArray &Field);

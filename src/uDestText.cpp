@@ -14,6 +14,7 @@ void TDestText::Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8)
 {
     FFile = &File;
     FBuffer.resize(Capacity);
+    FBlock = FBuffer.data();
     FSize = 0;
     FAnsiToUtf8 = AnsiToUtf8;
     FCount = 0;
@@ -24,25 +25,31 @@ void TDestText::Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8)
 
 void TDestText::Add(QByteArrayView Line)
 {
+    ++FCount;
+    FLastIsEmpty = Line.isEmpty();
     if (FAnsiToUtf8) {
         for (qsizetype At = 0; At < Line.size(); At += Capacity / 16) { // a huge line in pieces
             FTranscoded.resize(0);
             AppendAnsiAsUtf8(Line.sliced(At, qMin(Line.size() - At, Capacity / 16)), FTranscoded);
             Put(FTranscoded);
         }
+    } else if (Line.size() <= Capacity - 2 - FSize) { // nearly always: the line fits in the block
+        std::memcpy(FBlock + FSize, Line.data(), size_t(Line.size()));
+        FSize += Line.size();
+        FBlock[FSize++] = '\r';
+        FBlock[FSize++] = '\n';
+        return;
     } else {
         Put(Line);
     }
     Put("\r\n");
-    ++FCount;
-    FLastIsEmpty = Line.isEmpty();
 }
 
 void TDestText::Put(QByteArrayView Bytes)
 {
     while (!Bytes.isEmpty()) {
         const qsizetype Piece = qMin(Bytes.size(), Capacity - FSize);
-        std::memcpy(FBuffer.data() + FSize, Bytes.data(), size_t(Piece));
+        std::memcpy(FBlock + FSize, Bytes.data(), size_t(Piece));
         FSize += Piece;
         Bytes = Bytes.sliced(Piece);
         if (FSize == Capacity)

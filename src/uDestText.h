@@ -22,7 +22,8 @@ private:
     void Put(QByteArrayView Bytes);
 
     TNewFile *FFile = nullptr;
-    QByteArray FBuffer;    // a block, of which FSize bytes are gathered
+    QByteArray FBuffer; // a block, of which FSize bytes are gathered
+    char *FBlock = nullptr;
     qsizetype FSize = 0;
     QByteArray FTranscoded;
     bool FAnsiToUtf8 = false;

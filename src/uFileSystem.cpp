@@ -344,6 +344,19 @@ void TNewFile::Write(const char *Data, qsizetype Size)
 {
     if (FError == 0)
         FError = WriteFully(FFd, Data, Size);
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on each block at once, so that the sync at the end waits for less.
+    if (FError == 0)
+        ::sync_file_range(FFd, FWritten, Size, SYNC_FILE_RANGE_WRITE);
+#endif
+    FWritten += Size;
+}
+
+void TNewFile::Clear()
+{
+    if (FError == 0 && (::ftruncate(FFd, 0) != 0 || ::lseek(FFd, 0, SEEK_SET) != 0))
+        FError = errno;
+    FWritten = 0;
 }
 
 void TNewFile::SendTo(int Fd)

@@ -44,6 +44,8 @@ public:
     ~TNewFile();
 
     void Write(const char *Data, qsizetype Size);
+    // Empties it, to be written again from its start.
+    void Clear();
     // Names it FileName, which is in the folder it was made in.
     void Commit(const QString &FileName);
     // Copies what was written to the stream Fd, for an output staged until it is whole.
@@ -61,4 +63,5 @@ private:
     bool FNamed = false; // a hidden temporary name instead of none
     int FFd = -1;
     int FError = 0; // the first failure, an errno value
+    qint64 FWritten = 0;
 };

@@ -4,19 +4,48 @@
 #include "uFileSystem.h"
 #include "uMessages.h"
 
+#include <QtAlgorithms>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr qsizetype BlockSize = 1 << 20;
 
-// The first CR or LF of Data from From to Size, or Size: the LF by memchr, then a CR before it.
-qsizetype FindLineBreak(const char *Data, qsizetype From, qsizetype Size)
+// The first CR or LF of Data from From to Size, or Size; on the way, the start of the first arrow
+// "-->" that ends before Size goes into Arrow, unless Arrow holds one already. Lines are short and
+// most hold neither a break nor a dash but at their end: 16 bytes are looked at in one step.
+qsizetype ScanLine(const char *Data, qsizetype From, qsizetype Size, qsizetype &Arrow)
 {
-    const void *Lf = std::memchr(Data + From, '\n', size_t(Size - From));
-    const qsizetype End = Lf ? static_cast<const char *>(Lf) - Data : Size;
-    const void *Cr = std::memchr(Data + From, '\r', size_t(End - From));
-    return Cr ? static_cast<const char *>(Cr) - Data : End;
+    auto Dash = [&](qsizetype At) {
+        if (Arrow < 0 && At + 2 < Size && Data[At + 1] == '-' && Data[At + 2] == '>')
+            Arrow = At;
+    };
+    qsizetype At = From;
+#ifdef __SSE2__
+    const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n'), Minus = _mm_set1_epi8('-');
+    for (; Size - At >= 16; At += 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + At));
+        const unsigned Breaks = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf))));
+        unsigned Dashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Minus)));
+        if (Breaks)
+            Dashes &= (1u << qCountTrailingZeroBits(Breaks)) - 1;
+        for (; Dashes; Dashes &= Dashes - 1)
+            Dash(At + qCountTrailingZeroBits(Dashes));
+        if (Breaks)
+            return At + qCountTrailingZeroBits(Breaks);
+    }
+#endif
+    for (; At < Size; ++At) {
+        if (Data[At] == '\r' || Data[At] == '\n')
+            return At;
+        if (Data[At] == '-')
+            Dash(At);
+    }
+    return Size;
 }
 
 } // namespace
@@ -72,7 +101,8 @@ void TSourceText::Examine(bool CheckUtf8)
         FTextStart = 2;
     }
     FInvalidUtf8 = -1;
-    if (!FUtf16 && (FEncoding == teUtf8 || CheckUtf8)) {
+    // After a mark the whole text is checked first, as a fault in it stops the run at once.
+    if (FEncoding == teUtf8 && !FUtf16) {
         // Block by block; a character cut by the end of a block goes with the next one.
         QByteArray Block(BlockSize + 4, Qt::Uninitialized);
         qsizetype Kept = 0;
@@ -91,13 +121,39 @@ void TSourceText::Examine(bool CheckUtf8)
             Offset += Whole;
         }
     }
+    FCheckUtf8 = CheckUtf8 && FEncoding == teAnsi;
+    Rewind();
+}
+
+void TSourceText::Rewind()
+{
     FBuffer.clear();
     FCarry.clear();
-    FScan = FSearch = 0;
+    FScan = FSearch = FChecked = 0;
     FOffset = FTextStart;
     FEnd = false;
     FLine = FNext = {};
+    FArrow = -1;
     FLineIndex = -1;
+}
+
+void TSourceText::StartAgain()
+{
+    FCheckUtf8 = false;
+    Rewind();
+}
+
+// Whether the bytes read so far are UTF-8; a character cut by the end of what is read is checked
+// with the next block.
+void TSourceText::CheckRead()
+{
+    const QByteArrayView Unchecked = QByteArrayView(FBuffer).sliced(FChecked);
+    const qsizetype Whole = FEnd ? Unchecked.size() : CompleteUtf8Length(Unchecked);
+    if (!Unchecked.first(Whole).isValidUtf8()) {
+        FInvalidUtf8 = FOffset - Unchecked.size() + FindInvalidUtf8(Unchecked.first(Whole));
+        FCheckUtf8 = false;
+    }
+    FChecked += Whole;
 }
 
 // Reads the next block onto the end of the buffer, first dropping what no line needs any more;
@@ -106,13 +162,16 @@ bool TSourceText::Fill()
 {
     if (FEnd)
         return false;
-    const qsizetype Keep = FLine.Valid ? FLine.Start : FScan;
+    const qsizetype Keep = qMin(FLine.Valid ? FLine.Start : FScan, FCheckUtf8 ? FChecked : FScan);
     if (Keep > 0) {
         FBuffer.remove(0, Keep);
         FScan -= Keep;
         FSearch -= Keep;
+        FChecked -= Keep;
         FLine.Start -= Keep;
         FLine.End -= Keep;
+        if (FArrow >= 0)
+            FArrow -= Keep;
     }
     const qsizetype Old = FBuffer.size();
     if (!FUtf16) {
@@ -121,6 +180,8 @@ bool TSourceText::Fill()
         FBuffer.resize(Old + Got);
         FOffset += Got;
         FEnd = Got == 0;
+        if (FCheckUtf8)
+            CheckRead();
         return !FEnd;
     }
     const qsizetype Kept = FCarry.size();
@@ -138,22 +199,22 @@ TSourceText::TSpan TSourceText::ReadLine()
     for (;;) {
         const char *Data = FBuffer.constData();
         const qsizetype Size = FBuffer.size();
-        const qsizetype Break = FindLineBreak(Data, FSearch, Size);
+        const qsizetype Break = ScanLine(Data, FSearch, Size, FArrow);
         // A CR at the end of what is read may be the start of a CR LF.
-        if (Break < Size && !(Data[Break] == '\r' && Break + 1 == Size && !FEnd)) {
-            const TSpan Line {FScan, Break, true};
-            FScan = Break + 1 + (Data[Break] == '\r' && Break + 1 < Size && Data[Break + 1] == '\n');
+        const bool Whole = Break < Size && !(Data[Break] == '\r' && Break + 1 == Size && !FEnd);
+        if (Whole || (FEnd && FScan < Size)) {
+            const TSpan Line {FScan, Break, FArrow < 0 ? -1 : FArrow - FScan, true};
+            FScan = Break + (Whole ? 1 + (Data[Break] == '\r' && Break + 1 < Size
+                                          && Data[Break + 1] == '\n')
+                                   : 0);
             FSearch = FScan;
+            FArrow = -1;
             return Line;
         }
-        FSearch = Break;
-        if (FEnd) {
-            if (FScan == Size)
-                return {};
-            const TSpan Line {FScan, Size, true};
-            FScan = FSearch = Size;
-            return Line;
-        }
+        if (FEnd)
+            return {};
+        // An arrow may be cut by the end of what is read: its first bytes are looked at again.
+        FSearch = FArrow < 0 ? qMax(FScan, qMax(FSearch, Break - 2)) : Break;
         Fill();
     }
 }

@@ -25,15 +25,17 @@ public:
     // raises EFOpenError naming DisplayName.
     void OpenStream(int Fd, const QString &DisplayName);
 
-    // The first pass, through the whole text when it must be: its byte-order mark (UTF-8, UTF-16
-    // little-endian, UTF-16 big-endian, in this order), and, after a UTF-8 mark or when CheckUtf8,
-    // whether its bytes are valid UTF-8.
+    // Reads the byte-order mark (UTF-8, UTF-16 little-endian, UTF-16 big-endian, in this order).
+    // After a UTF-8 mark, a first pass through the whole text finds whether it is valid UTF-8;
+    // text without a mark is checked as it is read when CheckUtf8.
     void Examine(bool CheckUtf8);
     TTextEncoding Encoding() const { return FEncoding; }
     // After a UTF-8 mark: the file offset of the first invalid sequence, or -1.
     qsizetype InvalidUtf8Offset() const { return FEncoding == teUtf8 ? FInvalidUtf8 : -1; }
-    // Whether the text, checked, is valid UTF-8.
+    // Whether the text, checked, is valid UTF-8 as far as it is read.
     bool IsUtf8() const { return FInvalidUtf8 < 0; }
+    // Back before the first line, without checking the text again.
+    void StartAgain();
 
     // Moves to the next line, the first one at first; false past the last. Line() and Next() (the
     // line after it, empty at the end) hold until the next call.
@@ -41,6 +43,9 @@ public:
     QByteArrayView Line() const { return View(FLine); }
     QByteArrayView Next() const { return View(FNext); }
     bool HasNext() const { return FNext.Valid; }
+    // Where the first arrow "-->" of Line() or Next() starts, or -1: found with the line's end.
+    qsizetype Arrow() const { return FLine.Arrow; }
+    qsizetype NextArrow() const { return FNext.Arrow; }
     qsizetype LineIndex() const { return FLineIndex; }
     // The line at Index as text; Index is the current line or the next one (EListError else).
     QString Strings(qsizetype Index) const;
@@ -49,6 +54,7 @@ private:
     struct TSpan
     {
         qsizetype Start = 0, End = 0;
+        qsizetype Arrow = -1; // from Start
         bool Valid = false;
     };
     QByteArrayView View(const TSpan &Span) const
@@ -57,6 +63,8 @@ private:
                           : QByteArrayView();
     }
     void Close();
+    void Rewind();
+    void CheckRead();
     qsizetype ReadAt(qsizetype Offset, char *Data, qsizetype Size) const;
     TSpan ReadLine();
     bool Fill();
@@ -67,13 +75,16 @@ private:
     bool FUtf16 = false, FLittleEndian = false;
     qsizetype FTextStart = 0; // after the mark
     qsizetype FInvalidUtf8 = -1;
+    bool FCheckUtf8 = false;
 
     QByteArray FBuffer; // text read and still needed: the current line, the next one, the rest
     qsizetype FScan = 0;   // where the next line starts
     qsizetype FSearch = 0; // where the search for its end goes on
-    qsizetype FOffset = 0; // in the file, of what Fill() reads next
+    qsizetype FChecked = 0; // where the UTF-8 check goes on
+    qsizetype FOffset = 0;  // in the file, of what Fill() reads next
     QByteArray FCarry;     // UTF-16 bytes that did not make a whole character yet
     bool FEnd = false;
+    qsizetype FArrow = -1; // in the buffer, of the line being read
     TSpan FLine, FNext;
     qsizetype FLineIndex = -1;
 };

@@ -20,6 +20,7 @@ private slots:
     void ConvertsBackAndForth();
     void Encodings_data();
     void Encodings();
+    void TurnsLateFoundAnsiIntoUtf8();
     void KeepsWebVttBytesToSubRip_data();
     void KeepsWebVttBytesToSubRip();
     void ReportsInvalidUtf8AfterMark();
@@ -205,6 +206,25 @@ void TConversionRunTest::Encodings()
     TTestConversion Conversion;
     QCOMPARE(Conversion.Run(Path("in.srt")), QString("converted"));
     QCOMPARE(ReadAll(Path("in.vtt")), ReadAll(Source + ".expected.vtt"));
+}
+
+// Bytes that are UTF-8 for more than a block, then one that is not: the output, written from the
+// start again, is the whole text turned from 8-bit into UTF-8, after a mark, and nothing else.
+void TConversionRunTest::TurnsLateFoundAnsiIntoUtf8()
+{
+    QByteArray Source, Expected = "\xef\xbb\xbfWEBVTT\r\n\r\n";
+    for (int Cue = 1; Cue <= 40000; ++Cue) {
+        const QByteArray Text = Cue == 40000 ? "\xe9t\xe9" : "Bonjour";
+        Source += QByteArray::number(Cue) + "\n00:00:01,000 --> 00:00:02,000\n" + Text + "\n\n";
+        Expected += QByteArray::number(Cue) + "\r\n00:00:01.000 --> 00:00:02.000\r\n"
+            + (Cue == 40000 ? QByteArray("\xc3\xa9t\xc3\xa9") : Text) + "\r\n\r\n";
+    }
+    QVERIFY(Source.size() > 1 << 20);
+    WriteAll(Path("in.srt"), Source);
+    TTestConversion Conversion;
+    QCOMPARE(Conversion.Run(Path("in.srt")), QString("converted"));
+    QCOMPARE(ReadAll(Path("in.vtt")), Expected);
+    QCOMPARE(Conversion.Log.count("- Analyse..."), 1);
 }
 
 void TConversionRunTest::KeepsWebVttBytesToSubRip_data()
