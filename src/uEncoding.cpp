@@ -1,6 +1,9 @@
 #include "uEncoding.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -35,6 +38,38 @@ bool IsContinuation(uchar Byte)
     return (Byte & 0xC0) == 0x80;
 }
 
+// The length of the UTF-8 character that Data starts with, a byte of 0x80 or above; 0 when it is
+// not valid, cut by Size included.
+qsizetype SequenceLength(const uchar *Data, qsizetype Size)
+{
+    const uchar Lead = Data[0];
+    qsizetype Length;
+    uchar Low = 0x80, High = 0xBF; // allowed range of the second byte
+    if (Lead >= 0xC2 && Lead <= 0xDF) {
+        Length = 2;
+    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+        Length = 3;
+        if (Lead == 0xE0)
+            Low = 0xA0; // overlong
+        else if (Lead == 0xED)
+            High = 0x9F; // surrogates
+    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+        Length = 4;
+        if (Lead == 0xF0)
+            Low = 0x90; // overlong
+        else if (Lead == 0xF4)
+            High = 0x8F; // beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (Length > Size || Data[1] < Low || Data[1] > High)
+        return 0;
+    for (qsizetype K = 2; K < Length; ++K)
+        if (!IsContinuation(Data[K]))
+            return 0;
+    return Length;
+}
+
 } // namespace
 
 char16_t AnsiToUnicode(uchar Byte)
@@ -55,40 +90,53 @@ qsizetype FindInvalidUtf8(QByteArrayView Bytes)
 {
     const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
     const qsizetype Size = Bytes.size();
-    qsizetype I = 0;
-    while (I < Size) {
-        const uchar Lead = Data[I];
-        if (Lead < 0x80) {
-            ++I;
-            continue;
-        }
-        qsizetype Length;
-        uchar Low = 0x80, High = 0xBF; // allowed range of the second byte
-        if (Lead >= 0xC2 && Lead <= 0xDF) {
-            Length = 2;
-        } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-            Length = 3;
-            if (Lead == 0xE0)
-                Low = 0xA0; // overlong
-            else if (Lead == 0xED)
-                High = 0x9F; // surrogates
-        } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-            Length = 4;
-            if (Lead == 0xF0)
-                Low = 0x90; // overlong
-            else if (Lead == 0xF4)
-                High = 0x8F; // beyond U+10FFFF
-        } else {
+    for (qsizetype I = 0; I < Size;) {
+        const qsizetype Length = Data[I] < 0x80 ? 1 : SequenceLength(Data + I, Size - I);
+        if (Length == 0)
             return I;
-        }
-        if (I + Length > Size || Data[I + 1] < Low || Data[I + 1] > High)
-            return I;
-        for (qsizetype K = 2; K < Length; ++K)
-            if (!IsContinuation(Data[I + K]))
-                return I;
         I += Length;
     }
     return -1;
+}
+
+bool IsValidUtf8(QByteArrayView Bytes)
+{
+    const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
+    const qsizetype Size = Bytes.size();
+    qsizetype I = 0;
+#ifdef __SSE2__
+    // Latin text is ASCII and two-byte characters: 16 bytes are valid at once when their bytes of
+    // 0x80 and above are leads C2-DF each followed by a continuation 80-BF. Anything else, and
+    // the lead of a character cut by the end of the 16, goes to the loop below.
+    auto InRange = [](__m128i Bytes, uchar Low, uchar Count) {
+        const __m128i Offsets = _mm_sub_epi8(Bytes, _mm_set1_epi8(char(Low)));
+        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_min_epu8(Offsets, _mm_set1_epi8(char(Count - 1))), Offsets)));
+    };
+    unsigned Carry = 0; // the last 16 ended with a lead
+    while (Size - I >= 16) {
+        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + I));
+        const unsigned High = unsigned(_mm_movemask_epi8(Chunk));
+        const unsigned Leads = InRange(Chunk, 0xC2, 0x1E), Continuations = InRange(Chunk, 0x80, 0x40);
+        // Without a branch on the bytes: which chunks hold accents is not predictable.
+        if ((((Leads | Continuations) ^ High) | (Continuations ^ (((Leads << 1) | Carry) & 0xFFFF)))
+            == 0) {
+            Carry = Leads >> 15;
+            I += 16;
+            continue;
+        }
+        I -= Carry;
+        Carry = 0;
+        for (const qsizetype Past = I + 17; I < Past && I < Size;) {
+            const qsizetype Length = Data[I] < 0x80 ? 1 : SequenceLength(Data + I, Size - I);
+            if (Length == 0)
+                return false;
+            I += Length;
+        }
+    }
+    I -= Carry;
+#endif
+    return FindInvalidUtf8(Bytes.sliced(I)) < 0;
 }
 
 qsizetype CompleteUtf8Length(QByteArrayView Bytes)

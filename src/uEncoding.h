@@ -16,6 +16,8 @@ QString AnsiToString(QByteArrayView Bytes);
 
 // Offset of the first byte of the first invalid UTF-8 sequence, or -1 when the bytes are valid.
 qsizetype FindInvalidUtf8(QByteArrayView Bytes);
+// Whether the bytes are valid UTF-8: as FindInvalidUtf8() < 0, several times faster on Latin text.
+bool IsValidUtf8(QByteArrayView Bytes);
 
 // The length of the start of Bytes that ends between two characters: a sequence cut by the end
 // is left out (for a text read in blocks).

@@ -342,13 +342,14 @@ TNewFile::~TNewFile()
 
 void TNewFile::Write(const char *Data, qsizetype Size)
 {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on what came before at once, so that the sync at the end waits for less; a
+    // file of one block has only that sync.
+    if (FError == 0 && FWritten > 0)
+        ::sync_file_range(FFd, 0, FWritten, SYNC_FILE_RANGE_WRITE);
+#endif
     if (FError == 0)
         FError = WriteFully(FFd, Data, Size);
-#ifdef SYNC_FILE_RANGE_WRITE
-    // The disk starts on each block at once, so that the sync at the end waits for less.
-    if (FError == 0)
-        ::sync_file_range(FFd, FWritten, Size, SYNC_FILE_RANGE_WRITE);
-#endif
     FWritten += Size;
 }
 

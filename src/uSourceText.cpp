@@ -110,7 +110,7 @@ void TSourceText::Examine(bool CheckUtf8)
             const qsizetype Got = ReadAt(Offset + Kept, Block.data() + Kept, BlockSize);
             const QByteArrayView Bytes(Block.constData(), Kept + Got);
             const qsizetype Whole = Got == 0 ? Bytes.size() : CompleteUtf8Length(Bytes);
-            if (!Bytes.first(Whole).isValidUtf8()) {
+            if (!IsValidUtf8(Bytes.first(Whole))) {
                 FInvalidUtf8 = Offset + FindInvalidUtf8(Bytes.first(Whole));
                 break;
             }
@@ -149,7 +149,7 @@ void TSourceText::CheckRead()
 {
     const QByteArrayView Unchecked = QByteArrayView(FBuffer).sliced(FChecked);
     const qsizetype Whole = FEnd ? Unchecked.size() : CompleteUtf8Length(Unchecked);
-    if (!Unchecked.first(Whole).isValidUtf8()) {
+    if (!IsValidUtf8(Unchecked.first(Whole))) {
         FInvalidUtf8 = FOffset - Unchecked.size() + FindInvalidUtf8(Unchecked.first(Whole));
         FCheckUtf8 = false;
     }

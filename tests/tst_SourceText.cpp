@@ -5,6 +5,7 @@
 #include "uSourceText.h"
 
 #include <QtTest>
+#include <random>
 
 // Reading a source and writing an output: cutting lines, in blocks too, byte-order marks, the
 // 8-bit code page and UTF-8 checks, CR LF.
@@ -22,6 +23,7 @@ private slots:
     void MapsEveryByteToOneCharacter();
     void FindsInvalidUtf8_data();
     void FindsInvalidUtf8();
+    void ChecksUtf8AsQtDoes();
     void RaisesListError();
     void WritesWithCrLf();
 };
@@ -181,6 +183,16 @@ void TSourceTextTest::FindsInvalidUtf8_data()
     QTest::newRow("surrogate") << QByteArray("a\xed\xa0\x80") << 1;
     QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << 0;
     QTest::newRow("Latin-1") << QByteArray("D\xe9j\xe0") << 1;
+    // Across the 16-byte steps of the check
+    QTest::newRow("accents on a step's edge")
+        << QByteArray("0123456789abcd\xc3\xa9\xc3\xa9" "0123456789abc\xc3\xa9") << -1;
+    QTest::newRow("lead ends a step, no continuation")
+        << QByteArray("0123456789abcde\xc3" "a123456789abcdef") << 15;
+    QTest::newRow("lead ends the text") << QByteArray("0123456789abcdef0123\xc3") << 20;
+    QTest::newRow("Latin-1 after a step of accents")
+        << QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" "ab\xe9") << 18;
+    QTest::newRow("three bytes in a step of accents")
+        << QByteArray("\xc3\xa9\xe2\x80\x99\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9") << -1;
 }
 
 void TSourceTextTest::FindsInvalidUtf8()
@@ -188,6 +200,26 @@ void TSourceTextTest::FindsInvalidUtf8()
     QFETCH(QByteArray, Bytes);
     QFETCH(int, Offset);
     QCOMPARE(FindInvalidUtf8(Bytes), qsizetype(Offset));
+    QCOMPARE(IsValidUtf8(Bytes), Offset < 0);
+}
+
+// The quick check says what Qt's does, on random mixes of the bytes that matter, of every length
+// around the 16-byte steps.
+void TSourceTextTest::ChecksUtf8AsQtDoes()
+{
+    const char Pool[] = "a\n\xc3\xa9\xe2\x80\x99\xf0\x9f\x98\x80\xc0\xc1\xed\xbf\xf4\x90\xe0\xa0\xff\xc2\xdf";
+    std::mt19937 Random(20261216);
+    for (int Case = 0; Case < 300000; ++Case) {
+        QByteArray Bytes;
+        for (int Length = int(Random() % 48); Bytes.size() < Length;) {
+            if (Random() % 4) // mostly well-formed text: ASCII and "é"
+                Bytes += Random() % 3 ? "e" : "\xc3\xa9";
+            else
+                Bytes += Pool[Random() % (sizeof Pool - 1)];
+        }
+        if (IsValidUtf8(Bytes) != QByteArrayView(Bytes).isValidUtf8())
+            QFAIL(qPrintable("differs from Qt on " + Bytes.toHex(' ')));
+    }
 }
 
 // Of the lines of a source, a run holds the current one and the next one.
