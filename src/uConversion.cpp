@@ -132,7 +132,7 @@ void TConversion::ConvertStream(TSubtitleFileFormat Format, int InputFd, int Out
     ReadSource();
     AddMessage(SReadingDone);
     // Staged whole first: a failed run writes nothing to the output.
-    TNewFile Staged(QDir::tempPath() + QStringLiteral("/-"));
+    TNewFile Staged(QDir::tempPath() + QStringLiteral("/-"), true);
     Analyse(Staged);
     AddMessage(SSaving.arg(SStandardOutput));
     Staged.SendTo(OutputFd);

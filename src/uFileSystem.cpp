@@ -281,7 +281,7 @@ void CloseFile(int Fd)
     ::close(Fd);
 }
 
-TNewFile::TNewFile(const QString &Path) : FFileName(Path)
+TNewFile::TNewFile(const QString &Path, bool Staged) : FFileName(Path), FStaged(Staged)
 {
     const QByteArray NativePath = EncodeFileName(Path);
     if (NativePath.isNull()) {
@@ -332,6 +332,7 @@ void TNewFile::OpenNamed()
 
 TNewFile::~TNewFile()
 {
+    WaitForFlush();
     if (FFd >= 0)
         ::close(FFd);
     if (FNamed && PendingName) {
@@ -342,22 +343,48 @@ TNewFile::~TNewFile()
 
 void TNewFile::Write(const char *Data, qsizetype Size)
 {
-#ifdef SYNC_FILE_RANGE_WRITE
-    // The disk starts on what came before at once, so that the sync at the end waits for less; a
-    // file of one block has only that sync.
-    if (FError == 0 && FWritten > 0)
-        ::sync_file_range(FFd, 0, FWritten, SYNC_FILE_RANGE_WRITE);
-#endif
     if (FError == 0)
         FError = WriteFully(FFd, Data, Size);
     FWritten += Size;
+    if (FError == 0 && !FStaged)
+        FlushBehind();
+}
+
+// The disk is flushed while the writing goes on, some mebibytes behind it, so that the sync of
+// Commit() waits for little: where flushing is slow, it would otherwise wait for all of the file.
+void TNewFile::FlushBehind()
+{
+    constexpr qint64 Step = 8 << 20;
+    if (FWritten - FFlushedAt < Step || FFlushing)
+        return;
+    WaitForFlush();
+    FFlushedAt = FWritten;
+    FFlushing = true;
+    try {
+        FFlusher = std::thread([this, Fd = FFd] {
+            if (::fdatasync(Fd) != 0 && errno != EINTR)
+                FFlushError = errno;
+            FFlushing = false;
+        });
+    } catch (const std::system_error &) {
+        FFlushing = false; // no thread: the sync of Commit() does it all
+    }
+}
+
+void TNewFile::WaitForFlush()
+{
+    if (FFlusher.joinable())
+        FFlusher.join();
+    if (FError == 0)
+        FError = FFlushError;
 }
 
 void TNewFile::Clear()
 {
+    WaitForFlush();
     if (FError == 0 && (::ftruncate(FFd, 0) != 0 || ::lseek(FFd, 0, SEEK_SET) != 0))
         FError = errno;
-    FWritten = 0;
+    FWritten = FFlushedAt = 0;
 }
 
 void TNewFile::SendTo(int Fd)
@@ -388,6 +415,7 @@ void TNewFile::Commit(const QString &FileName)
     FNativeName = EncodeFileName(FileName);
     if (FNativeName.isNull())
         Fail(EINVAL);
+    WaitForFlush();
     if (FError != 0)
         Fail(FError);
     // The data reaches the disk before the name does: after a power cut the output is either

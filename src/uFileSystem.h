@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <thread>
 
 // Everything the conversion asks of the operating system, and the only place that knows it.
 
@@ -37,8 +39,8 @@ void CloseFile(int Fd);
 class TNewFile
 {
 public:
-    // A new file in the folder of Path.
-    explicit TNewFile(const QString &Path);
+    // A new file in the folder of Path; Staged when it is only ever sent to a stream.
+    explicit TNewFile(const QString &Path, bool Staged = false);
     TNewFile(const TNewFile &) = delete;
     TNewFile &operator=(const TNewFile &) = delete;
     ~TNewFile();
@@ -56,6 +58,8 @@ private:
     void OpenNamed();
     int Publish();
     [[noreturn]] void Fail(int ErrorCode) const;
+    void FlushBehind();
+    void WaitForFlush();
 
     QString FFileName;
     QByteArray FNativeName;
@@ -63,5 +67,10 @@ private:
     bool FNamed = false; // a hidden temporary name instead of none
     int FFd = -1;
     int FError = 0; // the first failure, an errno value
+    bool FStaged = false;
     qint64 FWritten = 0;
+    qint64 FFlushedAt = 0; // what was written when the last flush behind began
+    std::thread FFlusher;
+    std::atomic<bool> FFlushing {false};
+    std::atomic<int> FFlushError {0};
 };

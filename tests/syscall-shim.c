@@ -5,6 +5,8 @@
 //   no-noreplace   renames with flags are refused (EINVAL), as by some network file systems
 //   taken          another program takes the output's name just before the file is named
 //   sync-fails     syncing the data fails (EIO), as on a failing disk
+//   first-sync-fails  the first sync fails (EIO) and the next ones succeed, as on a disk that
+//                  lost one write
 //   signal=N       the signal N arrives while the data is synced
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -107,7 +109,8 @@ int fdatasync(int Fd)
     const char *Signal = getenv("SUBLEXA_SHIM") ? strstr(getenv("SUBLEXA_SHIM"), "signal=") : NULL;
     if (Signal)
         raise(atoi(Signal + 7));
-    if (Plays("sync-fails")) {
+    static int Synced = 0; // the flushes are made one after the other
+    if (Plays("sync-fails") || (Plays("first-sync-fails") && Synced++ == 0)) {
         errno = EIO;
         return -1;
     }

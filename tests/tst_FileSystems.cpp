@@ -178,14 +178,22 @@ void TFileSystemsTest::NeverTakesAnotherFilesName()
 void TFileSystemsTest::LeavesNothingWhenTheSyncFails_data()
 {
     QTest::addColumn<QString>("Shim");
-    QTest::newRow("anonymous file") << "sync-fails";
-    QTest::newRow("temporary file") << "no-tmpfile,sync-fails";
+    QTest::addColumn<int>("Cues");
+    QTest::newRow("anonymous file") << "sync-fails" << 1;
+    QTest::newRow("temporary file") << "no-tmpfile,sync-fails" << 1;
+    // Large enough for the disk to be flushed while the output is written: a failure there is
+    // not forgotten when the last sync succeeds.
+    QTest::newRow("flush during the writing") << "first-sync-fails" << 400000;
 }
 
 void TFileSystemsTest::LeavesNothingWhenTheSyncFails()
 {
     QFETCH(QString, Shim);
-    WriteAll(Path("a.vtt"), SimpleVtt);
+    QFETCH(int, Cues);
+    QByteArray Source = SimpleVtt;
+    for (int Cue = 1; Cue < Cues; ++Cue)
+        Source += "\n00:00:01.000 --> 00:00:02.000\nUne ligne de texte\n";
+    WriteAll(Path("a.vtt"), Source);
     const TResult Result = Convert("a.vtt", Shim);
     QCOMPARE(Result.Status, 1);
     QCOMPARE(QString::fromUtf8(Result.Err),
