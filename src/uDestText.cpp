@@ -34,7 +34,8 @@ void TDestText::Add(QByteArrayView Line)
             Put(FTranscoded);
         }
     } else if (Line.size() <= Capacity - 2 - FSize) { // nearly always: the line fits in the block
-        std::memcpy(FBlock + FSize, Line.data(), size_t(Line.size()));
+        if (!Line.isEmpty()) // an empty view may have no data at all
+            std::memcpy(FBlock + FSize, Line.data(), size_t(Line.size()));
         FSize += Line.size();
         FBlock[FSize++] = '\r';
         FBlock[FSize++] = '\n';
