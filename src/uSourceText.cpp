@@ -101,26 +101,12 @@ void TSourceText::Examine(bool CheckUtf8)
         FTextStart = 2;
     }
     FInvalidUtf8 = -1;
-    // After a mark the whole text is checked first, as a fault in it stops the run at once.
-    if (FEncoding == teUtf8 && !FUtf16) {
-        // Block by block; a character cut by the end of a block goes with the next one.
-        QByteArray Block(BlockSize + 4, Qt::Uninitialized);
-        qsizetype Kept = 0;
-        for (qsizetype Offset = FTextStart;;) {
-            const qsizetype Got = ReadAt(Offset + Kept, Block.data() + Kept, BlockSize);
-            const QByteArrayView Bytes(Block.constData(), Kept + Got);
-            const qsizetype Whole = Got == 0 ? Bytes.size() : CompleteUtf8Length(Bytes);
-            if (!IsValidUtf8(Bytes.first(Whole))) {
-                FInvalidUtf8 = Offset + FindInvalidUtf8(Bytes.first(Whole));
-                break;
-            }
-            if (Got == 0)
-                break;
-            Kept = Bytes.size() - Whole;
-            std::memmove(Block.data(), Block.constData() + Whole, size_t(Kept));
-            Offset += Whole;
-        }
-    }
+    Rewind();
+    // After a mark the whole text is checked first, as a fault in it stops the run at once: the
+    // blocks are read and checked, and dropped once checked.
+    FCheckUtf8 = FEncoding == teUtf8 && !FUtf16;
+    while (FCheckUtf8 && Fill())
+        FScan = FChecked;
     FCheckUtf8 = CheckUtf8 && FEncoding == teAnsi;
     Rewind();
 }
