@@ -37,13 +37,12 @@ public:
     // Back before the first line, without checking the text again.
     void StartAgain();
 
-    // Moves to the next line, the first one at first; false past the last. Line() and Next() (the
-    // line after it, empty at the end) hold until the next call.
+    // Moves to the next line, the first one at first; false past the last. Line() holds until the
+    // next call.
     bool Advance();
     QByteArrayView Line() const { return View(FLine); }
-    QByteArrayView Next() const { return View(FNext); }
-    bool HasNext() const { return FNext.Valid; }
-    // Where the first arrow "-->" of Line() or Next() starts, or -1: found with the line's end.
+    // Where the first arrow "-->" of the line, or of the line after it, starts, or -1: found with
+    // the line's end.
     qsizetype Arrow() const { return FLine.Arrow; }
     qsizetype NextArrow() const { return FNext.Arrow; }
     qsizetype LineIndex() const { return FLineIndex; }
