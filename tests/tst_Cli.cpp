@@ -20,6 +20,7 @@ private slots:
     void RejectsUsage_data();
     void RejectsUsage();
     void TellsHelpAndVersion();
+    void LoadsNoLibraryFromTheFolder();
     void AsksOnATerminal_data();
     void AsksOnATerminal();
     void ReportsAFailedLogWrite();
@@ -192,6 +193,17 @@ void TCliTest::TellsHelpAndVersion()
     Result = Run({"--help"});
     QCOMPARE(Result.Status, 0);
     QVERIFY(Result.Out.startsWith("Utilisation : sublexa-convert [OPTION]... FICHIER...\n"));
+}
+
+// A folder of downloads may hold anything: a library named like one of the program's is not
+// taken from the folder it runs in.
+void TCliTest::LoadsNoLibraryFromTheFolder()
+{
+    for (const char *Library : {"libQt6Core.so.6", "libstdc++.so.6", "libc.so.6"})
+        WriteAll(FFolder->filePath(Library), "not a library");
+    const TResult Result = Run({"--version"});
+    QCOMPARE(Result.Err, QByteArray());
+    QCOMPARE(Result.Status, 0);
 }
 
 void TCliTest::AsksOnATerminal_data()
