@@ -48,6 +48,22 @@ int WriteFully(int Fd, const char *Data, qsizetype Size)
     return 0;
 }
 
+// Copies what From holds from where it stands to its end into To; 0, or the errno value of the
+// failure.
+int CopyToEnd(int From, int To)
+{
+    QByteArray Block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t Got = ::read(From, Block.data(), size_t(Block.size()));
+        if (Got == 0)
+            return 0;
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (const int ErrorCode = Got < 0 ? errno : WriteFully(To, Block.constData(), Got))
+            return ErrorCode;
+    }
+}
+
 // The hidden temporary file being written, if any: the signals that end a program remove it
 // first. Only one file is written at a time.
 char *volatile PendingName = nullptr;
@@ -261,19 +277,11 @@ int StageStream(int Fd, const QString &DisplayName)
     std::fclose(Staged);
     if (StagedFd < 0)
         Fail(errno);
-    QByteArray Block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t Got = ::read(Fd, Block.data(), size_t(Block.size()));
-        if (Got == 0)
-            return StagedFd;
-        if (Got < 0 && errno == EINTR)
-            continue;
-        const int ErrorCode = Got < 0 ? errno : WriteFully(StagedFd, Block.constData(), Got);
-        if (ErrorCode != 0) {
-            ::close(StagedFd);
-            Fail(ErrorCode);
-        }
+    if (const int ErrorCode = CopyToEnd(Fd, StagedFd)) {
+        ::close(StagedFd);
+        Fail(ErrorCode);
     }
+    return StagedFd;
 }
 
 void CloseFile(int Fd)
@@ -389,24 +397,12 @@ void TNewFile::Clear()
 
 void TNewFile::SendTo(int Fd)
 {
-    auto Fail = [](int ErrorCode) {
-        throw EFCreateError(SCannotWriteOutput.arg(SystemErrorText(ErrorCode)));
-    };
+    if (FError == 0 && ::lseek(FFd, 0, SEEK_SET) != 0)
+        FError = errno;
+    if (FError == 0)
+        FError = CopyToEnd(FFd, Fd);
     if (FError != 0)
-        Fail(FError);
-    QByteArray Block(1 << 20, Qt::Uninitialized);
-    for (qint64 Offset = 0;;) {
-        const ssize_t Got = ::pread(FFd, Block.data(), size_t(Block.size()), off_t(Offset));
-        if (Got == 0)
-            return;
-        if (Got < 0 && errno == EINTR)
-            continue;
-        if (Got < 0)
-            Fail(errno);
-        if (const int ErrorCode = WriteFully(Fd, Block.constData(), Got))
-            Fail(ErrorCode);
-        Offset += Got;
-    }
+        throw EFCreateError(SCannotWriteOutput.arg(SystemErrorText(FError)));
 }
 
 void TNewFile::Commit(const QString &FileName)
