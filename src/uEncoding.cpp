@@ -38,11 +38,13 @@ bool IsContinuation(uchar Byte)
     return (Byte & 0xC0) == 0x80;
 }
 
-// The length of the UTF-8 character that Data starts with, a byte of 0x80 or above; 0 when it is
-// not valid, cut by Size included.
-qsizetype SequenceLength(const uchar *Data, qsizetype Size)
+// The length of the UTF-8 character that the Size bytes at Data start with; 0 when it is not
+// valid, cut by Size included.
+qsizetype CharacterLength(const uchar *Data, qsizetype Size)
 {
     const uchar Lead = Data[0];
+    if (Lead < 0x80)
+        return 1;
     qsizetype Length;
     uchar Low = 0x80, High = 0xBF; // allowed range of the second byte
     if (Lead >= 0xC2 && Lead <= 0xDF) {
@@ -91,7 +93,7 @@ qsizetype FindInvalidUtf8(QByteArrayView Bytes)
     const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
     const qsizetype Size = Bytes.size();
     for (qsizetype I = 0; I < Size;) {
-        const qsizetype Length = Data[I] < 0x80 ? 1 : SequenceLength(Data + I, Size - I);
+        const qsizetype Length = CharacterLength(Data + I, Size - I);
         if (Length == 0)
             return I;
         I += Length;
@@ -128,7 +130,7 @@ bool IsValidUtf8(QByteArrayView Bytes)
         I -= Carry;
         Carry = 0;
         for (const qsizetype Past = I + 17; I < Past && I < Size;) {
-            const qsizetype Length = Data[I] < 0x80 ? 1 : SequenceLength(Data + I, Size - I);
+            const qsizetype Length = CharacterLength(Data + I, Size - I);
             if (Length == 0)
                 return false;
             I += Length;

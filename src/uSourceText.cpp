@@ -106,7 +106,7 @@ void TSourceText::Examine(bool CheckUtf8)
     // blocks are read and checked, and dropped once checked.
     FCheckUtf8 = FEncoding == teUtf8 && !FUtf16;
     while (FCheckUtf8 && Fill())
-        FScan = FChecked;
+        FScan = FSearch = FChecked;
     FCheckUtf8 = CheckUtf8 && FEncoding == teAnsi;
     Rewind();
 }
