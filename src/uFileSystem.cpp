@@ -98,83 +98,36 @@ void RemovePendingFileOnSignals()
 
 QString SystemErrorText(int ErrorCode)
 {
-    switch (ErrorCode) {
-    case ENOENT:
-        return SErrorNotFound;
-    case ENOTDIR:
-        return SErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-        return SErrorAccessDenied;
-    case EISDIR:
-        return SErrorIsFolder;
-    case ENOSPC:
-        return SErrorDiskFull;
-    case EFBIG:
-    case EOVERFLOW:
-        return SErrorFileTooLarge;
-    case EEXIST:
-        return SErrorFileExists;
-    case EINVAL:
-    case EILSEQ:
-        return SErrorInvalidName;
-    case ENAMETOOLONG:
-        return SErrorNameTooLong;
-    case EROFS:
-        return SErrorReadOnly;
-    case ELOOP:
-        return SErrorTooManyLinks;
-    case EIO:
-        return SErrorIo;
-    case EDQUOT:
-        return SErrorQuota;
-    case ENOMEM:
-        return SErrorNoMemory;
-    case EPIPE:
-        return SErrorBrokenPipe;
-    case EMFILE:
-    case ENFILE:
-        return SErrorTooManyOpenFiles;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-        return SErrorNoDevice;
-    case EBADF:
-        return SErrorBadDescriptor;
-    case EBUSY:
-    case ETXTBSY:
-        return SErrorBusy;
-    case EAGAIN:
-        return SErrorTryAgain;
-    case EINTR:
-        return SErrorInterrupted;
-    case EOPNOTSUPP:
-    case ENOSYS:
-    case ENOTTY:
-    case ESPIPE:
-        return SErrorNotSupported;
-    case EXDEV:
-        return SErrorOtherDevice;
-    case EMLINK:
-        return SErrorTooManyLinksToFile;
-    case ESTALE:
-    case ENOTCONN:
-    case ECONNRESET:
-    case ECONNABORTED:
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-        return SErrorNetwork;
-    default:
-        // The system's own texts are English: only the symbol of the error is shown.
+    static const struct
+    {
+        int Code;
+        const QString &Text;
+    } Texts[] = {
+        {ENOENT, SErrorNotFound}, {ENOTDIR, SErrorPathNotFound}, {EACCES, SErrorAccessDenied},
+        {EPERM, SErrorAccessDenied}, {EISDIR, SErrorIsFolder}, {ENOSPC, SErrorDiskFull},
+        {EFBIG, SErrorFileTooLarge}, {EOVERFLOW, SErrorFileTooLarge}, {EEXIST, SErrorFileExists},
+        {EINVAL, SErrorInvalidName}, {EILSEQ, SErrorInvalidName}, {ENAMETOOLONG, SErrorNameTooLong},
+        {EROFS, SErrorReadOnly}, {ELOOP, SErrorTooManyLinks}, {EIO, SErrorIo},
+        {EDQUOT, SErrorQuota}, {ENOMEM, SErrorNoMemory}, {EPIPE, SErrorBrokenPipe},
+        {EMFILE, SErrorTooManyOpenFiles}, {ENFILE, SErrorTooManyOpenFiles}, {ENXIO, SErrorNoDevice},
+        {ENODEV, SErrorNoDevice}, {ENOMEDIUM, SErrorNoDevice}, {EBADF, SErrorBadDescriptor},
+        {EBUSY, SErrorBusy}, {ETXTBSY, SErrorBusy}, {EAGAIN, SErrorTryAgain},
+        {EINTR, SErrorInterrupted}, {EOPNOTSUPP, SErrorNotSupported}, {ENOSYS, SErrorNotSupported},
+        {ENOTTY, SErrorNotSupported}, {ESPIPE, SErrorNotSupported}, {EXDEV, SErrorOtherDevice},
+        {EMLINK, SErrorTooManyLinksToFile}, {ESTALE, SErrorNetwork}, {ENOTCONN, SErrorNetwork},
+        {ECONNRESET, SErrorNetwork}, {ECONNABORTED, SErrorNetwork}, {ETIMEDOUT, SErrorNetwork},
+        {EHOSTDOWN, SErrorNetwork}, {EHOSTUNREACH, SErrorNetwork}, {ENETDOWN, SErrorNetwork},
+        {ENETUNREACH, SErrorNetwork}
+    };
+    for (const auto &[Code, Text] : Texts)
+        if (Code == ErrorCode)
+            return Text;
+    // The system's own texts are English: only the symbol of the error is shown.
 #ifdef __GLIBC__
-        if (const char *Name = ::strerrorname_np(ErrorCode))
-            return SErrorOther.arg(ErrorCode).arg(QLatin1StringView(Name));
+    if (const char *Name = ::strerrorname_np(ErrorCode))
+        return SErrorOther.arg(ErrorCode).arg(QLatin1StringView(Name));
 #endif
-        return SErrorOtherNumber.arg(ErrorCode);
-    }
+    return SErrorOtherNumber.arg(ErrorCode);
 }
 
 QString DecodeFileName(QByteArrayView NativeName)
