@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr qsizetype Capacity = 1 << 20;
+constexpr qsizetype Capacity = 32 << 10; // as the source's blocks, for the same reasons
 
 } // namespace
 

@@ -75,12 +75,13 @@ void TSourceTextTest::CutsLines()
     QCOMPARE(ReadLines(Bytes), Lines);
 }
 
-// The text is read a mebibyte at a time: a line, a CR LF, a character may straddle two blocks.
+// The text after the mark is read 32 KiB at a time: a line, a CR LF, a character may straddle two
+// blocks.
 void TSourceTextTest::CutsLinesAcrossBlocks_data()
 {
     QTest::addColumn<QByteArray>("Bytes");
     QTest::addColumn<QStringList>("Lines");
-    const qsizetype Block = 1 << 20;
+    const qsizetype Block = 32 << 10;
     const QByteArray Long(Block - 1, 'x');
     QTest::newRow("CR LF across two blocks") << Long + "\r\nb" << QStringList({Long, "b"});
     QTest::newRow("CR at the end of a block") << Long + "\rb" << QStringList({Long, "b"});
@@ -88,14 +89,14 @@ void TSourceTextTest::CutsLinesAcrossBlocks_data()
         << "a\n" + QByteArray(3 * Block, 'y') + "\nz"
         << QStringList({"a", QString(3 * Block, u'y'), "z"});
     QTest::newRow("UTF-8 across two blocks, after a mark")
-        << "\xef\xbb\xbf" + QByteArray(Block - 4, 'x') + "\xc3\xa9"
-        << QStringList {QString(Block - 4, u'x') + QChar(0xE9)};
+        << "\xef\xbb\xbf" + QByteArray(Block - 1, 'x') + "\xc3\xa9"
+        << QStringList {QString(Block - 1, u'x') + QChar(0xE9)};
     QByteArray Utf16("\xff\xfe");
-    for (int I = 0; I < (Block - 4) / 2; ++I)
+    for (int I = 0; I < Block / 2 - 1; ++I)
         Utf16 += QByteArray("x\0", 2);
     Utf16 += QByteArray("\x3d\xd8\x00\xde", 4); // U+1F600 as a pair across the blocks
     QTest::newRow("UTF-16 pair across two blocks")
-        << Utf16 << QStringList {QString((Block - 4) / 2, u'x') + QString::fromUtf8("😀")};
+        << Utf16 << QStringList {QString(Block / 2 - 1, u'x') + QString::fromUtf8("😀")};
 }
 
 void TSourceTextTest::CutsLinesAcrossBlocks()
@@ -106,8 +107,8 @@ void TSourceTextTest::CutsLinesAcrossBlocks()
     QCOMPARE(ReadLines(Bytes, nullptr, &Invalid), Lines);
     QCOMPARE(Invalid, qsizetype(-1));
     // And an invalid byte in the second block is found where it is.
-    ReadLines("\xef\xbb\xbf" + QByteArray((1 << 20) + 10, 'x') + "\xff", nullptr, &Invalid);
-    QCOMPARE(Invalid, qsizetype(3 + (1 << 20) + 10));
+    ReadLines("\xef\xbb\xbf" + QByteArray((32 << 10) + 10, 'x') + "\xff", nullptr, &Invalid);
+    QCOMPARE(Invalid, qsizetype(3 + (32 << 10) + 10));
 }
 
 void TSourceTextTest::Decodes_data()
