@@ -92,7 +92,8 @@ void TConversion::ConvertSubtitleFile()
     ReadSource();
     AddMessage(SReadingDone);
     // Written as it is analysed, into a file that has no name yet, beside where it will be.
-    const QString Extension = TargetExtension();
+    const QString Extension
+        = FSourceSubtitleFileFormat == sffVtt ? QStringLiteral(".srt") : QStringLiteral(".vtt");
     TNewFile Output(FFilePath + FFileName + Extension);
     Analyse(Output);
 
@@ -137,11 +138,6 @@ void TConversion::ConvertStream(TSubtitleFileFormat Format, int InputFd, int Out
     AddMessage(SSaving.arg(SStandardOutput));
     Staged.SendTo(OutputFd);
     EndRun();
-}
-
-QString TConversion::TargetExtension() const
-{
-    return FSourceSubtitleFileFormat == sffVtt ? QStringLiteral(".srt") : QStringLiteral(".vtt");
 }
 
 void TConversion::BeginRun(const QString &SourceName)

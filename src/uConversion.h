@@ -47,7 +47,6 @@ protected:
     TDestText FDest;
 
 private:
-    QString TargetExtension() const;
     void BeginRun(const QString &SourceName);
     void ReadSource();
     void Analyse(TNewFile &Output);

@@ -78,15 +78,10 @@ void TSourceText::OpenStream(int Fd, const QString &DisplayName)
     FFd = StageStream(Fd, DisplayName);
 }
 
-qsizetype TSourceText::ReadAt(qsizetype Offset, char *Data, qsizetype Size) const
-{
-    return ReadFileAt(FFd, Offset, Data, Size, FName);
-}
-
 void TSourceText::Examine(bool CheckUtf8)
 {
     char Mark[3];
-    const qsizetype Start = ReadAt(0, Mark, 3);
+    const qsizetype Start = ReadFileAt(FFd, 0, Mark, 3, FName);
     auto StartsWith = [&](const char *Bytes, qsizetype Length) {
         return Start >= Length && std::memcmp(Mark, Bytes, size_t(Length)) == 0;
     };
@@ -162,23 +157,17 @@ bool TSourceText::Fill()
             FArrow -= Keep;
     }
     const qsizetype Old = FBuffer.size();
-    if (!FUtf16) {
-        FBuffer.resize(Old + BlockSize);
-        const qsizetype Got = ReadAt(FOffset, FBuffer.data() + Old, BlockSize);
-        FBuffer.resize(Old + Got);
-        FOffset += Got;
-        FEnd = Got == 0;
-        if (FCheckUtf8)
-            CheckRead();
-        return !FEnd;
-    }
-    const qsizetype Kept = FCarry.size();
-    FCarry.resize(Kept + BlockSize);
-    const qsizetype Got = ReadAt(FOffset, FCarry.data() + Kept, BlockSize);
-    FCarry.resize(Kept + Got);
+    QByteArray &Read = FUtf16 ? FCarry : FBuffer; // UTF-16 is read aside, then turned into UTF-8
+    const qsizetype Kept = Read.size();
+    Read.resize(Kept + BlockSize);
+    const qsizetype Got = ReadFileAt(FFd, FOffset, Read.data() + Kept, BlockSize, FName);
+    Read.resize(Kept + Got);
     FOffset += Got;
     FEnd = Got == 0;
-    FCarry.remove(0, AppendUtf16AsUtf8(FCarry, FLittleEndian, FEnd, FBuffer));
+    if (FUtf16)
+        FCarry.remove(0, AppendUtf16AsUtf8(FCarry, FLittleEndian, FEnd, FBuffer));
+    else if (FCheckUtf8)
+        CheckRead();
     return FBuffer.size() > Old || !FEnd;
 }
 

@@ -64,7 +64,6 @@ private:
     void Close();
     void Rewind();
     void CheckRead();
-    qsizetype ReadAt(qsizetype Offset, char *Data, qsizetype Size) const;
     TSpan ReadLine();
     bool Fill();
 
