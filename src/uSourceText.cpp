@@ -12,8 +12,8 @@
 
 namespace {
 
-// Small enough to stay in the cache and, for a small file, to touch few fresh pages of memory, which
-// cost more than the reading; large enough that the calls to read cost little.
+// Small enough to stay in the cache and, for a small file, to touch few fresh pages of memory,
+// which cost more than the reading; large enough that the calls to read cost little.
 constexpr qsizetype BlockSize = 32 << 10;
 
 // The first CR or LF of Data from From to Size, or Size; on the way, the start of the first arrow
