@@ -147,7 +147,10 @@ bool TSourceText::Fill()
         return false;
     const qsizetype Keep = qMin(FLine.Valid ? FLine.Start : FScan, FCheckUtf8 ? FChecked : FScan);
     if (Keep > 0) {
-        FBuffer.remove(0, Keep);
+        // Moved by hand: QByteArray::remove() at the front only moves its start, and the next
+        // resize() would then take a new block of memory, every time.
+        std::memmove(FBuffer.data(), FBuffer.constData() + Keep, size_t(FBuffer.size() - Keep));
+        FBuffer.resize(FBuffer.size() - Keep);
         FScan -= Keep;
         FSearch -= Keep;
         FChecked -= Keep;
