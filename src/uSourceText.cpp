@@ -166,7 +166,7 @@ bool TSourceText::Fill()
     const qsizetype Got = ReadFileAt(FFd, FOffset, Read.data() + Kept, BlockSize, FName);
     Read.resize(Kept + Got);
     FOffset += Got;
-    FEnd = Got == 0;
+    FEnd = Got < BlockSize; // a short count: the end was seen
     if (FUtf16)
         FCarry.remove(0, AppendUtf16AsUtf8(FCarry, FLittleEndian, FEnd, FBuffer));
     else if (FCheckUtf8)
