@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     bool Converted = false;
     try {
         Converted = Conversion.OpenSubtitleFile(Source);
-    } catch (const EAbort &) {
-    } catch (const Exception &) {
+    } catch (...) {
+        CurrentExceptionMessage(); // a reported failure; anything else goes on and stops the run
     }
 
     // The source is untouched; a converted run left exactly one new file, a failed one none.

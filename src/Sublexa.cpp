@@ -13,9 +13,7 @@ int main(int argc, char *argv[])
     TFormMain FormMain;
     FormMain.show();
     // Files handed over by the desktop ("Open with") are taken as a drop, once the window shows.
-    QStringList Files;
-    for (int I = 1; I < argc; ++I)
-        Files << DecodeFileName(argv[I]); // the names as they are, not as Qt decodes them
+    const QStringList Files = ProgramArguments(argc, argv); // as they are, not as Qt decodes them
     if (!Files.isEmpty())
         QTimer::singleShot(0, &FormMain, [&FormMain, Files] { FormMain.OpenFiles(Files); });
     return Application.exec();

@@ -6,26 +6,16 @@
 #include "uMessages.h"
 
 #include <QStringList>
-#include <csignal>
-#include <cerrno>
-#include <cstdio>
-#include <iostream>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
-int FirstWriteError = 0; // errno of the first line that could not be written, or 0
+std::optional<TSystemError> FirstWriteError; // of the first line that could not be written
 
-// Text for a stream: UTF-8, with file names' stray bytes as they were. On a terminal, control
-// characters are shown as \xHH (or \uHHHH) rather than sent: a file could hold escape sequences
-// that retitle or garble the terminal. Line breaks and tabs are the program's own, and stay.
-QByteArray ForStream(const QString &Text, bool Terminal)
+// On a terminal, control characters are shown as \xHH (or \uHHHH) rather than sent: a file could
+// hold escape sequences that retitle or garble the terminal. Line breaks and tabs are the
+// program's own, and stay.
+QString ForTerminal(const QString &Text)
 {
-    if (!Terminal) {
-        const QByteArray Bytes = EncodeFileName(Text);
-        return Bytes.isNull() ? Text.toUtf8() : Bytes;
-    }
     auto Hex = [](uint Code, int Digits) {
         return QString::number(Code, 16).rightJustified(Digits, u'0').toUpper();
     };
@@ -44,24 +34,23 @@ QByteArray ForStream(const QString &Text, bool Terminal)
         else
             Shown += C;
     }
-    return Shown.toUtf8();
+    return Shown;
 }
 
-void Print(FILE *Stream, const QString &Text)
+void Print(TStandardStream Stream, const QString &Text)
 {
-    static const bool Terminal[3] = {false, bool(isatty(STDOUT_FILENO)), bool(isatty(STDERR_FILENO))};
-    const QByteArray Bytes = ForStream(Text, Terminal[Stream == stderr ? 2 : 1]);
-    if ((std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), Stream) != size_t(Bytes.size())
-         || std::fflush(Stream) != 0)
-        && FirstWriteError == 0)
-        FirstWriteError = errno ? errno : EIO;
+    static const bool Terminal[2] = {IsTerminal(ssOutput), IsTerminal(ssError)};
+    const std::optional<TSystemError> Error
+        = WriteStandard(Stream, Terminal[Stream] ? ForTerminal(Text) : Text);
+    if (Error && !FirstWriteError)
+        FirstWriteError = Error;
 }
 
 // The log goes to a stream; the name prompt asks on the terminal, and only there.
 class TConsoleConversion : public TConversion
 {
 public:
-    explicit TConsoleConversion(FILE *Log) : FLog(Log) { }
+    explicit TConsoleConversion(TStandardStream Log) : FLog(Log) { }
 
 protected:
     void AddMessage(const QString &Text) override
@@ -71,22 +60,22 @@ protected:
 
     bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override
     {
-        if (!isatty(STDIN_FILENO))
+        if (!StandardInputIsTerminal())
             return false; // a batch never overwrites and never waits
-        Print(stderr,
+        Print(ssError,
               Caption + u'\n' + Prompt + QStringLiteral(" [") + Value + QStringLiteral("] "));
-        std::string Answer;
-        if (!std::getline(std::cin, Answer)) {
-            Print(stderr, QStringLiteral("\n"));
+        QString Answer;
+        if (!ReadTerminalLine(Answer)) {
+            Print(ssError, QStringLiteral("\n"));
             return false;
         }
-        if (!Answer.empty())
-            Value = DecodeFileName(QByteArrayView(Answer.data(), qsizetype(Answer.size())));
+        if (!Answer.isEmpty())
+            Value = Answer;
         return true;
     }
 
 private:
-    FILE *FLog;
+    TStandardStream FLog;
 };
 
 // Runs one conversion as the window does; true when it was written.
@@ -94,21 +83,16 @@ template<typename TRun> bool RunGuarded(TRun &&Run)
 {
     try {
         return Run();
-    } catch (const EAbort &) {
-        return false;
-    } catch (const Exception &E) {
-        Print(stderr, SProgramPrefix + E.Message() + u'\n');
-    } catch (const std::bad_alloc &) {
-        Print(stderr, SProgramPrefix + SErrorNoMemory + u'\n');
-    } catch (const std::exception &E) {
-        Print(stderr, SProgramPrefix + QString::fromLocal8Bit(E.what()) + u'\n');
+    } catch (...) {
+        if (const std::optional<QString> Message = CurrentExceptionMessage())
+            Print(ssError, SProgramPrefix + *Message + u'\n');
     }
     return false;
 }
 
 int UsageError(const QString &Message)
 {
-    Print(stderr, SProgramPrefix + Message + u'\n' + SUsageHint + u'\n');
+    Print(ssError, SProgramPrefix + Message + u'\n' + SUsageHint + u'\n');
     return 2;
 }
 
@@ -116,27 +100,28 @@ int UsageError(const QString &Message)
 
 int main(int argc, char *argv[])
 {
-    std::signal(SIGPIPE, SIG_IGN); // a closed output is reported as a write error
+    PrepareStandardStreams();
+    const QStringList Arguments = ProgramArguments(argc, argv);
     QStringList Files;
     QString From;
     bool OptionsEnded = false;
-    for (int I = 1; I < argc; ++I) {
-        const QString Argument = DecodeFileName(argv[I]);
+    for (qsizetype I = 0; I < Arguments.size(); ++I) {
+        const QString &Argument = Arguments[I];
         if (OptionsEnded || Argument == u"-" || !Argument.startsWith(u'-')) {
             Files << Argument;
         } else if (Argument == u"--") {
             OptionsEnded = true;
         } else if (Argument == u"--help") {
-            Print(stdout, SHelp);
+            Print(ssOutput, SHelp);
             return 0;
         } else if (Argument == u"--version") {
-            Print(stdout, SVersion);
+            Print(ssOutput, SVersion);
             return 0;
         } else if (Argument == u"--from" || Argument.startsWith(u"--from=")) {
             if (Argument == u"--from") {
-                if (++I == argc)
+                if (++I == Arguments.size())
                     return UsageError(SMissingFormat);
-                From = DecodeFileName(argv[I]);
+                From = Arguments[I];
             } else {
                 From = Argument.mid(7);
             }
@@ -158,26 +143,26 @@ int main(int argc, char *argv[])
         return UsageError(SFromNeedsStream);
 
     if (Stream) {
-        TConsoleConversion Conversion(stderr);
+        TConsoleConversion Conversion(ssError);
         const TSubtitleFileFormat Format = From == u"vtt" ? sffVtt : sffSrt;
         return RunGuarded([&] {
-            Conversion.ConvertStream(Format, STDIN_FILENO, STDOUT_FILENO);
+            Conversion.ConvertStandardStreams(Format);
             return true;
         })
             ? 0
             : 1;
     }
 
-    TConsoleConversion Conversion(stdout);
+    TConsoleConversion Conversion(ssOutput);
     bool AllConverted = true;
     for (qsizetype I = 0; I < Files.size(); ++I) {
         if (I > 0)
-            Print(stdout, QStringLiteral("\n"));
+            Print(ssOutput, QStringLiteral("\n"));
         if (!RunGuarded([&] { return Conversion.OpenSubtitleFile(Files[I]); }))
             AllConverted = false;
     }
-    if (FirstWriteError != 0) {
-        Print(stderr, SProgramPrefix + SCannotWriteLog.arg(SystemErrorText(FirstWriteError)) + u'\n');
+    if (FirstWriteError) {
+        Print(ssError, SProgramPrefix + SCannotWriteLog.arg(FirstWriteError->Text()) + u'\n');
         return 1;
     }
     return AllConverted ? 0 : 1;

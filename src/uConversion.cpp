@@ -3,20 +3,10 @@
 #include "uFileSystem.h"
 #include "uMessages.h"
 
-#include <QDir>
 #include <charconv>
 #include <cstring>
 
 namespace {
-
-bool IsPathSeparator(QChar C)
-{
-#ifdef Q_OS_WIN
-    return C == u'\\' || C == u'/' || C == u':';
-#else
-    return C == u'/';
-#endif
-}
 
 // A WebVTT comment block starts with "NOTE" alone or followed by a space or a tab.
 bool IsNoteLine(QByteArrayView Line)
@@ -94,7 +84,7 @@ void TConversion::ConvertSubtitleFile()
     // Written as it is analysed, into a file that has no name yet, beside where it will be.
     const QString Extension
         = FSourceSubtitleFileFormat == sffVtt ? QStringLiteral(".srt") : QStringLiteral(".vtt");
-    TNewFile Output(FFilePath + FFileName + Extension);
+    TNewFile Output = TNewFile::Beside(FFilePath + FFileName + Extension);
     Analyse(Output);
 
     QString ChosenName = FFileName;
@@ -120,7 +110,7 @@ void TConversion::ConvertSubtitleFile()
     EndRun();
 }
 
-void TConversion::ConvertStream(TSubtitleFileFormat Format, int InputFd, int OutputFd)
+void TConversion::ConvertStandardStreams(TSubtitleFileFormat Format)
 {
     FFileFullName = SStandardInput;
     FFilePath.clear();
@@ -129,14 +119,14 @@ void TConversion::ConvertStream(TSubtitleFileFormat Format, int InputFd, int Out
     FSourceSubtitleFileFormat = Format;
     BeginRun(FFileFullName);
     AddMessage(SReading);
-    FSource.OpenStream(InputFd, FFileFullName);
+    FSource.OpenStandardInput(FFileFullName);
     ReadSource();
     AddMessage(SReadingDone);
     // Staged whole first: a failed run writes nothing to the output.
-    TNewFile Staged(QDir::tempPath() + QStringLiteral("/-"), true);
+    TNewFile Staged = TNewFile::ForStandardOutput();
     Analyse(Staged);
     AddMessage(SSaving.arg(SStandardOutput));
-    Staged.SendTo(OutputFd);
+    Staged.SendToStandardOutput();
     EndRun();
 }
 

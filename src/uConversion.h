@@ -24,8 +24,8 @@ public:
     // An unrecognised extension is only logged. Failures are exceptions: EAbort after the
     // reason has been logged, any other one to be shown.
     bool OpenSubtitleFile(const QString &FileFullName);
-    // Converts a whole stream of the given format into another one.
-    void ConvertStream(TSubtitleFileFormat Format, int InputFd, int OutputFd);
+    // Converts standard input, of the given format, onto standard output.
+    void ConvertStandardStreams(TSubtitleFileFormat Format);
 
 protected:
     // Appends one line to the log, at once.

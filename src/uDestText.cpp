@@ -28,9 +28,12 @@ void TDestText::Add(QByteArrayView Line)
     ++FCount;
     FLastIsEmpty = Line.isEmpty();
     if (FAnsiToUtf8) {
-        for (qsizetype At = 0; At < Line.size(); At += Capacity / 16) { // a huge line in pieces
+        for (qsizetype At = 0, Piece; At < Line.size(); At += Piece) { // a huge line in pieces
+            const QByteArrayView Rest = Line.sliced(At);
+            Piece = Rest.size() <= Capacity / 16 ? Rest.size()
+                                                 : CompleteAnsiLength(Rest.first(Capacity / 16));
             FTranscoded.resize(0);
-            AppendAnsiAsUtf8(Line.sliced(At, qMin(Line.size() - At, Capacity / 16)), FTranscoded);
+            AppendAnsiAsUtf8(Line.sliced(At, Piece), FTranscoded);
             Put(FTranscoded);
         }
     } else if (Line.size() <= Capacity - 2 - FSize) { // nearly always: the line fits in the block

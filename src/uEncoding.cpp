@@ -1,4 +1,5 @@
 #include "uEncoding.h"
+#include "uFileSystem.h"
 
 #include <cstring>
 #ifdef __SSE2__
@@ -12,6 +13,26 @@ constexpr char16_t Windows1252High[32]
     = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char16_t Windows1252ToUnicode(uchar Byte)
+{
+    return Byte >= 0x80 && Byte < 0xA0 ? Windows1252High[Byte - 0x80] : char16_t(Byte);
+}
+
+// Whether Byte starts a character of two bytes in CodePage: Japanese, Chinese, Korean.
+bool IsLeadByte(uint CodePage, uchar Byte)
+{
+    switch (CodePage) {
+    case 932:
+        return (Byte >= 0x81 && Byte <= 0x9F) || (Byte >= 0xE0 && Byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return Byte >= 0x81 && Byte <= 0xFE;
+    default:
+        return false;
+    }
+}
 
 char *PutUtf8(char32_t Code, char *Out)
 {
@@ -74,18 +95,24 @@ qsizetype CharacterLength(const uchar *Data, qsizetype Size)
 
 } // namespace
 
-char16_t AnsiToUnicode(uchar Byte)
-{
-    return Byte >= 0x80 && Byte < 0xA0 ? Windows1252High[Byte - 0x80] : char16_t(Byte);
-}
-
 QString AnsiToString(QByteArrayView Bytes)
 {
+    if (const uint CodePage = AnsiCodePage(); CodePage != 1252)
+        return DecodeCodePage(Bytes, CodePage);
     QString Text(Bytes.size(), Qt::Uninitialized);
     char16_t *Out = reinterpret_cast<char16_t *>(Text.data());
     for (char Byte : Bytes)
-        *Out++ = AnsiToUnicode(uchar(Byte));
+        *Out++ = Windows1252ToUnicode(uchar(Byte));
     return Text;
+}
+
+qsizetype CompleteAnsiLength(QByteArrayView Bytes)
+{
+    const uint CodePage = AnsiCodePage();
+    qsizetype I = 0;
+    while (I < Bytes.size())
+        I += IsLeadByte(CodePage, uchar(Bytes[I])) ? 2 : 1;
+    return I > Bytes.size() ? Bytes.size() - 1 : Bytes.size();
 }
 
 qsizetype FindInvalidUtf8(QByteArrayView Bytes)
@@ -158,11 +185,15 @@ qsizetype CompleteUtf8Length(QByteArrayView Bytes)
 
 void AppendAnsiAsUtf8(QByteArrayView Bytes, QByteArray &Out)
 {
+    if (const uint CodePage = AnsiCodePage(); CodePage != 1252) {
+        Out += DecodeCodePage(Bytes, CodePage).toUtf8();
+        return;
+    }
     const qsizetype Start = Out.size();
     Out.resize(Start + 3 * Bytes.size());
     char *Put = Out.data() + Start;
     for (char Byte : Bytes)
-        Put = PutUtf8(AnsiToUnicode(uchar(Byte)), Put);
+        Put = PutUtf8(Windows1252ToUnicode(uchar(Byte)), Put);
     Out.resize(Put - Out.constData());
 }
 

@@ -5,14 +5,17 @@
 #include <QString>
 
 // Text encodings at the edges of the program. Inside, lines stay the bytes they were read as:
-// every character that the conversion looks for is ASCII, and in UTF-8 and in the 8-bit code
-// page alike an ASCII byte is always that character.
+// every character that the conversion looks for is ASCII, and in UTF-8 and in every ANSI code
+// page alike a byte below 0x40 is always that character (the second byte of a double-byte
+// character is 0x40 or above), so no break, arrow, digit or colon hides in a character.
 
-// The 8-bit code page that stands in for the system's ANSI code page: Windows-1252, with its five
-// unassigned bytes taken as the C1 controls of the same value, so that every byte is one
-// character and comes back as the same byte.
-char16_t AnsiToUnicode(uchar Byte);
+// Bytes in the system's ANSI code page as text. Windows-1252, the most common one, is read here:
+// its five unassigned bytes are the C1 controls of the same value, as Windows reads them, so that
+// every byte is one character.
 QString AnsiToString(QByteArrayView Bytes);
+// The length of the start of Bytes, in the ANSI code page, that does not end inside a
+// double-byte character (for a long line converted in pieces).
+qsizetype CompleteAnsiLength(QByteArrayView Bytes);
 
 // Offset of the first byte of the first invalid UTF-8 sequence, or -1 when the bytes are valid.
 qsizetype FindInvalidUtf8(QByteArrayView Bytes);
@@ -23,7 +26,7 @@ bool IsValidUtf8(QByteArrayView Bytes);
 // is left out (for a text read in blocks).
 qsizetype CompleteUtf8Length(QByteArrayView Bytes);
 
-// Appends Bytes, read as the 8-bit code page, to Out in UTF-8.
+// Appends Bytes, read in the ANSI code page, to Out in UTF-8.
 void AppendAnsiAsUtf8(QByteArrayView Bytes, QByteArray &Out);
 
 // Appends UTF-16 code units (little-endian when LittleEndian) to Out in UTF-8, and returns how many

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "uMessages.h"
+
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <optional>
 
 // The program's exceptions. Every event handler catches them at one place: EAbort silently, any
 // other one by showing its message.
@@ -43,4 +46,20 @@ class EFCreateError : public Exception
 [[noreturn]] inline void Abort()
 {
     throw EAbort();
+}
+
+// What every host shows for the exception being handled: its message, or nothing for EAbort.
+inline std::optional<QString> CurrentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const EAbort &) {
+        return std::nullopt;
+    } catch (const Exception &E) {
+        return E.Message();
+    } catch (const std::bad_alloc &) {
+        return SErrorNoMemory;
+    } catch (const std::exception &E) {
+        return QString::fromLocal8Bit(E.what());
+    }
 }

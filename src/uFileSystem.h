@@ -1,76 +1,129 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <atomic>
-#include <thread>
+#include <QStringList>
+#include <memory>
+#include <optional>
 
-// Everything the conversion asks of the operating system, and the only place that knows it.
+class QUrl;
 
-// The system's reason for a failed file operation (an errno value), in French.
-QString SystemErrorText(int ErrorCode);
+// Everything the program asks of the operating system, and the only place that knows it. One
+// source per platform implements it: uFileSystemPosix.cpp, uFileSystemWindows.cpp.
 
-// File names as the system has them, to and from text without loss: bytes that are not UTF-8
-// (an old Latin-1 archive's "\xE9pisode.srt") become the lone surrogates U+DC80 to U+DCFF and back,
-// so a name always leads to the very file it came from. A text that no file name gives (a NUL, any
-// other lone surrogate) encodes to a null QByteArray.
-QString DecodeFileName(QByteArrayView NativeName);
-QByteArray EncodeFileName(const QString &FileName);
+// A failure as the system reported it: its own code (an errno value, a Win32 error code).
+class TSystemError
+{
+public:
+    explicit TSystemError(qint64 Code) : FCode(Code) { }
+    // The failure of the system call that has just failed.
+    static TSystemError Last();
+    qint64 Code() const { return FCode; }
+    // The reason in French: the system's own texts are English, or in the system's language.
+    QString Text() const;
 
-// True when something, whatever it is (a dangling link included), already has FileName.
+private:
+    qint64 FCode;
+};
+
+// Paths and names
+
+// Whether C ends a folder in a path: "/"; on Windows also "\" and the ":" of a drive.
+bool IsPathSeparator(QChar C);
+// The pattern of "every file" in a file dialog: "*" ("*.*" would hide the names without a dot);
+// "*.*" on Windows, where it means every file.
+QString AllFilesPattern();
+// The local file a dropped URL names, exactly as the system names it.
+QString LocalFileName(const QUrl &Url);
+// The program's arguments after its own name, exactly as the system gave them.
+QStringList ProgramArguments(int argc, char *argv[]);
+// True when something, whatever it is (a folder, a device, a dangling link), already has
+// FileName.
 bool NameTaken(const QString &FileName);
 
-// Opens a regular file to read it; raises EFOpenError with the reason, at once for anything else
-// (a pipe, a device, a socket), so that nothing waits for a writer or reads without end.
-int OpenRegularFile(const QString &FileName);
-// Reads up to Size bytes at Offset, however many calls it takes; the count, 0 at the end. Raises
-// EFOpenError naming FileName.
-qsizetype ReadFileAt(int Fd, qint64 Offset, char *Data, qsizetype Size, const QString &FileName);
-// Reads a stream to its end into an anonymous file and returns that file; raises EFOpenError
-// naming DisplayName.
-int StageStream(int Fd, const QString &DisplayName);
-void CloseFile(int Fd);
+// Text in the system's ANSI code page
+
+// The system's ANSI code page: the system's own on Windows. Elsewhere, the one Windows gives the
+// user's locale (the first of LC_ALL, LC_CTYPE and LANG that is set), as Wine does: 1251 for
+// Russian, 932 for Japanese..., 1252 for C, POSIX and Western languages.
+uint AnsiCodePage();
+// Bytes of CodePage as text; a byte or pair that the code page lacks becomes what the system
+// makes of it.
+QString DecodeCodePage(QByteArrayView Bytes, uint CodePage);
+
+// Files
+
+// A regular file opened to be read; other programs may go on reading it meanwhile, but not
+// write it where the system can prevent it.
+class TSourceFile
+{
+public:
+    TSourceFile();
+    TSourceFile(TSourceFile &&) noexcept;
+    TSourceFile &operator=(TSourceFile &&) noexcept;
+    ~TSourceFile();
+
+    // Raises EFOpenError with the reason; at once for anything but a regular file (a folder, a
+    // pipe, a device, a socket), so that nothing waits for a writer or reads without end.
+    static TSourceFile Open(const QString &FileName);
+    // Standard input read to its end into an anonymous file, so that it can be read twice; raises
+    // EFOpenError naming DisplayName.
+    static TSourceFile StageStandardInput(const QString &DisplayName);
+
+    // Reads up to Size bytes at Offset, however many calls it takes; the count, short only at the
+    // end. Raises EFOpenError naming the file.
+    qsizetype ReadAt(qint64 Offset, char *Data, qsizetype Size) const;
+
+    struct TPrivate;
+
+private:
+    std::unique_ptr<TPrivate> FPrivate;
+};
 
 // A file that appears under its name only when it is complete and on the disk, and never in place
-// of another one. Until Commit() it has no name (or a hidden temporary one, removed on a failure
-// and on the signals that end a program); Commit() syncs the data, gives it its name only if
-// nothing has that name by then, and syncs the folder. A failure to create or write it is kept
-// and raised, as EFCreateError naming the file, by Commit() or SendTo().
+// of another one. Until Commit() it has no name, or a hidden temporary one that is removed on a
+// failure and when the program is stopped (Ctrl+C, its terminal or console closed); Commit()
+// flushes it to the disk, gives it its name only if nothing has that name by then, and makes the
+// name itself durable. A failure to create or write it is kept and raised, as EFCreateError
+// naming the file, by Commit() or SendToStandardOutput().
 class TNewFile
 {
 public:
-    // A new file in the folder of Path; Staged when it is only ever sent to a stream.
-    explicit TNewFile(const QString &Path, bool Staged = false);
-    TNewFile(const TNewFile &) = delete;
-    TNewFile &operator=(const TNewFile &) = delete;
+    TNewFile(TNewFile &&) noexcept;
+    TNewFile &operator=(TNewFile &&) noexcept;
     ~TNewFile();
+
+    // A new file to be named in the folder of Path.
+    static TNewFile Beside(const QString &Path);
+    // A file that only ever goes to standard output, once it is whole.
+    static TNewFile ForStandardOutput();
 
     void Write(const char *Data, qsizetype Size);
     // Empties it, to be written again from its start.
     void Clear();
-    // Names it FileName, which is in the folder it was made in.
+    // Names it FileName, in the folder it was made in.
     void Commit(const QString &FileName);
-    // Copies what was written to the stream Fd, for an output staged until it is whole.
-    void SendTo(int Fd);
+    // Copies what was written to standard output.
+    void SendToStandardOutput();
+
+    struct TPrivate;
 
 private:
-    void OpenAnonymous();
-    void OpenNamed();
-    int Publish();
-    [[noreturn]] void Fail(int ErrorCode) const;
-    void FlushBehind();
-    void WaitForFlush();
-
-    QString FFileName;
-    QByteArray FNativeName;
-    QByteArray FFolder;
-    bool FNamed = false; // a hidden temporary name instead of none
-    int FFd = -1;
-    int FError = 0; // the first failure, an errno value
-    bool FStaged = false;
-    qint64 FWritten = 0;
-    qint64 FFlushedAt = 0; // what was written when the last flush behind began
-    std::thread FFlusher;
-    std::atomic<bool> FFlushing {false};
-    std::atomic<int> FFlushError {0};
+    explicit TNewFile(std::unique_ptr<TPrivate> Private);
+    std::unique_ptr<TPrivate> FPrivate;
 };
+
+// The standard streams of the command-line tool
+
+enum TStandardStream { ssOutput, ssError };
+
+// Makes the streams fit for the tool: binary, and a closed pipe reported as a write error rather
+// than ending the program.
+void PrepareStandardStreams();
+bool IsTerminal(TStandardStream Stream);
+bool StandardInputIsTerminal();
+// Writes Text: to a terminal as text it shows, to a file or a pipe as UTF-8 (file names' bytes as
+// they are on the disk); the failure, if it failed.
+std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text);
+// Reads one line typed on the terminal, without its line break; false at the end of input.
+bool ReadTerminalLine(QString &Line);

@@ -41,38 +41,20 @@ void CentreOnScreen(QWidget *Widget)
     Widget->move(Frame.topLeft());
 }
 
-// The file's own name: a URL holds the name's bytes percent-encoded, and toLocalFile() would
-// read them as UTF-8, turning a Latin-1 name into another one.
-QString LocalFileName(const QUrl &Url)
-{
-#ifdef Q_OS_WIN
-    return Url.toLocalFile(); // names are UTF-16 there
-#else
-    if (!Url.isLocalFile())
-        return Url.toString();
-    return DecodeFileName(
-        QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()));
-#endif
-}
-
 } // namespace
 
 template<typename THandler> void TFormMain::Guarded(THandler &&Handler)
 {
-    QString Message;
+    std::optional<QString> Message;
     try {
         Handler();
         return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const Exception &E) {
-        Message = E.Message();
-    } catch (const std::bad_alloc &) {
-        Message = SErrorNoMemory;
-    } catch (const std::exception &E) {
-        Message = QString::fromLocal8Bit(E.what());
+    } catch (...) {
+        Message = CurrentExceptionMessage();
     }
-    QMessageBox Box(QMessageBox::Critical, SApplicationTitle, Message, QMessageBox::Ok, this);
+    if (!Message)
+        return;
+    QMessageBox Box(QMessageBox::Critical, SApplicationTitle, *Message, QMessageBox::Ok, this);
     Box.exec();
 }
 
@@ -208,8 +190,9 @@ void TFormMain::CreateFileOpenDialog()
     FileOpenDialog->setObjectName(QStringLiteral("FileOpenDialog"));
     FileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     FileOpenDialog->setFileMode(QFileDialog::AnyFile); // a typed name is taken as it is
-    FileOpenDialog->setNameFilters(SOpenDialogFilters);
-    FileOpenDialog->selectNameFilter(SOpenDialogFilters[2]);
+    const QStringList Filters = {SOpenDialogVtt, SOpenDialogSrt, SOpenDialogAll.arg(AllFilesPattern())};
+    FileOpenDialog->setNameFilters(Filters);
+    FileOpenDialog->selectNameFilter(Filters[2]);
     FileOpenDialog->setDefaultSuffix(QStringLiteral("vtt"));
     // Qt's dialog starts where the last one of the program was, and keeps a history.
     FileOpenDialog->setDirectory(QDir::currentPath());

@@ -77,6 +77,8 @@ inline const QString SErrorBrokenPipe = QStringLiteral("Le canal de communicatio
 inline const QString SErrorIsPipe = QStringLiteral("Le nom désigne un tube nommé, pas un fichier.");
 inline const QString SErrorIsDevice = QStringLiteral("Le nom désigne un périphérique, pas un fichier.");
 inline const QString SErrorIsSocket = QStringLiteral("Le nom désigne un socket, pas un fichier.");
+inline const QString SErrorInUse
+    = QStringLiteral("Le fichier est utilisé par un autre programme.");
 inline const QString SErrorTooManyOpenFiles = QStringLiteral("Trop de fichiers sont ouverts.");
 inline const QString SErrorNoDevice
     = QStringLiteral("Le périphérique est introuvable ou n'est pas prêt.");
@@ -98,13 +100,9 @@ inline const QString SErrorOtherNumber = QStringLiteral("Erreur système %1.");
 inline const QString SApplicationTitle = QStringLiteral("Sublexa");
 inline const QString SOpenDialogTitle
     = QStringLiteral("Sélectionner un fichier de sous-titres à convertir...");
-inline const QStringList SOpenDialogFilters
-    = {QStringLiteral(".vtt (*.vtt)"), QStringLiteral(".srt (*.srt)"),
-#ifdef Q_OS_WIN
-       QStringLiteral("Tous les fichiers (*.*)")};
-#else
-       QStringLiteral("Tous les fichiers (*)")}; // "*.*" would hide the names without a dot
-#endif
+inline const QString SOpenDialogVtt = QStringLiteral(".vtt (*.vtt)");
+inline const QString SOpenDialogSrt = QStringLiteral(".srt (*.srt)");
+inline const QString SOpenDialogAll = QStringLiteral("Tous les fichiers (%1)");
 inline const QString SDropTooMany
     = QStringLiteral("ERREUR : Vous avez sélectionné %1 fichiers au lieu d'un seul.");
 inline const QString SLogLineCut = QStringLiteral(" […] (%1 caractères de plus)");

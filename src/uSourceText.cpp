@@ -1,7 +1,6 @@
 #include "uSourceText.h"
 #include "uEncoding.h"
 #include "uErrors.h"
-#include "uFileSystem.h"
 #include "uMessages.h"
 
 #include <QtAlgorithms>
@@ -52,36 +51,22 @@ qsizetype ScanLine(const char *Data, qsizetype From, qsizetype Size, qsizetype &
 
 } // namespace
 
-TSourceText::~TSourceText()
-{
-    Close();
-}
-
-void TSourceText::Close()
-{
-    if (FFd >= 0)
-        CloseFile(FFd);
-    FFd = -1;
-}
-
 void TSourceText::Open(const QString &FileName)
 {
-    Close();
-    FName = FileName;
-    FFd = OpenRegularFile(FileName);
+    FFile = {};
+    FFile = TSourceFile::Open(FileName);
 }
 
-void TSourceText::OpenStream(int Fd, const QString &DisplayName)
+void TSourceText::OpenStandardInput(const QString &DisplayName)
 {
-    Close();
-    FName = DisplayName;
-    FFd = StageStream(Fd, DisplayName);
+    FFile = {};
+    FFile = TSourceFile::StageStandardInput(DisplayName);
 }
 
 void TSourceText::Examine(bool CheckUtf8)
 {
     char Mark[3];
-    const qsizetype Start = ReadFileAt(FFd, 0, Mark, 3, FName);
+    const qsizetype Start = FFile.ReadAt(0, Mark, 3);
     auto StartsWith = [&](const char *Bytes, qsizetype Length) {
         return Start >= Length && std::memcmp(Mark, Bytes, size_t(Length)) == 0;
     };
@@ -163,7 +148,7 @@ bool TSourceText::Fill()
     QByteArray &Read = FUtf16 ? FCarry : FBuffer; // UTF-16 is read aside, then turned into UTF-8
     const qsizetype Kept = Read.size();
     Read.resize(Kept + BlockSize);
-    const qsizetype Got = ReadFileAt(FFd, FOffset, Read.data() + Kept, BlockSize, FName);
+    const qsizetype Got = FFile.ReadAt(FOffset, Read.data() + Kept, BlockSize);
     Read.resize(Kept + Got);
     FOffset += Got;
     FEnd = Got < BlockSize; // a short count: the end was seen

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uFileSystem.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -14,16 +16,11 @@ enum TTextEncoding { teAnsi, teUtf8 };
 class TSourceText
 {
 public:
-    TSourceText() = default;
-    TSourceText(const TSourceText &) = delete;
-    TSourceText &operator=(const TSourceText &) = delete;
-    ~TSourceText();
-
     // Opens a regular file; raises EFOpenError with the reason.
     void Open(const QString &FileName);
-    // Takes a stream, read to its end into an anonymous file, so that it can be read twice;
-    // raises EFOpenError naming DisplayName.
-    void OpenStream(int Fd, const QString &DisplayName);
+    // Takes standard input, read to its end into an anonymous file, so that it can be read
+    // twice; raises EFOpenError naming DisplayName.
+    void OpenStandardInput(const QString &DisplayName);
 
     // Reads the byte-order mark (UTF-8, UTF-16 little-endian, UTF-16 big-endian, in this order).
     // After a UTF-8 mark, a first pass through the whole text finds whether it is valid UTF-8;
@@ -61,14 +58,12 @@ private:
         return Span.Valid ? QByteArrayView(FBuffer.constData() + Span.Start, Span.End - Span.Start)
                           : QByteArrayView();
     }
-    void Close();
     void Rewind();
     void CheckRead();
     TSpan ReadLine();
     bool Fill();
 
-    int FFd = -1;
-    QString FName;
+    TSourceFile FFile;
     TTextEncoding FEncoding = teAnsi;
     bool FUtf16 = false, FLittleEndian = false;
     qsizetype FTextStart = 0; // after the mark

@@ -55,10 +55,8 @@ public:
         try {
             return OpenSubtitleFile(FileName) ? QStringLiteral("converted")
                                               : QStringLiteral("not converted");
-        } catch (const EAbort &) {
-            return QStringLiteral("abort");
-        } catch (const Exception &E) {
-            return E.Message();
+        } catch (...) {
+            return CurrentExceptionMessage().value_or(QStringLiteral("abort"));
         }
     }
 

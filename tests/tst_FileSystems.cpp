@@ -310,7 +310,7 @@ void TFileSystemsTest::AsksWhenTheNameIsTakenByAnything()
 void TFileSystemsTest::GivesEveryReasonInFrench()
 {
     for (int ErrorCode = 1; ErrorCode < 134; ++ErrorCode) {
-        const QString Reason = SystemErrorText(ErrorCode);
+        const QString Reason = TSystemError(ErrorCode).Text();
         QVERIFY2(!Reason.contains(QString::fromLocal8Bit(std::strerror(ErrorCode))),
                  qPrintable(Reason));
     }

@@ -249,7 +249,7 @@ void TSourceTextTest::WritesWithCrLf()
     QTemporaryDir Folder;
     for (bool Utf8 : {false, true}) {
         const QString Name = Folder.filePath(Utf8 ? "utf8" : "as-is");
-        TNewFile File(Name);
+        TNewFile File = TNewFile::Beside(Name);
         TDestText Dest;
         Dest.Begin(File, Utf8, Utf8);
         for (const char *Line : {"a", "", "\xe9"})
