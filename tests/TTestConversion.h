@@ -4,13 +4,16 @@
 #include "uErrors.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 #include <QList>
+#include <QProcess>
 #include <QStringList>
-#include <cstdio>
-#include <unistd.h>
+#include <QTemporaryFile>
 #include <functional>
 #include <optional>
+
+// The smallest cue in each format, and what each converts into.
+inline const QByteArray SimpleVtt = "WEBVTT\n\n00:01.000 --> 00:02.000\nA\n";
+inline const QByteArray SimpleSrt = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n";
 
 // A host for the conversion that records the log and the prompts, and answers the prompts from
 // a script: a text is typed and confirmed with OK, std::nullopt is "Annuler".
@@ -94,43 +97,29 @@ inline void WriteAll(const QString &FileName, const QByteArray &Bytes)
         qFatal("cannot write %s", qPrintable(FileName));
 }
 
-// Two sources whose names differ only in how their bytes are read: an old archive's Latin-1
-// "\xE9pisode.vtt" (not UTF-8) and a decoy named as those bytes would be read as UTF-8
-// ("\uFFFDpisode.vtt"). Qt cannot name the first one, nor remove it with its folder: this does.
-class TLatin1Names
+// How a program run ended, and what it wrote.
+struct TRunResult
 {
-public:
-    explicit TLatin1Names(const QString &Folder, const QByteArray &Source)
-        : FFolder(QFile::encodeName(Folder) + '/')
-    {
-        Write("\xe9pisode.vtt", Source);
-        Write("\xef\xbf\xbdpisode.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nOther\n");
-    }
-    ~TLatin1Names()
-    {
-        for (const char *Name : {"\xe9pisode.vtt", "\xe9pisode.srt"})
-            unlink(FFolder + Name);
-    }
-    QByteArray Folder() const { return FFolder; }
-    // The Latin-1 source's output, or "<missing>".
-    QByteArray Output() const
-    {
-        QFile File;
-        FILE *Handle = fopen(FFolder + "\xe9pisode.srt", "r");
-        return Handle && File.open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
-            ? File.readAll()
-            : QByteArray("<missing>");
-    }
-    bool DecoyConverted() const { return access(FFolder + "\xef\xbf\xbdpisode.srt", F_OK) == 0; }
-
-private:
-    void Write(const QByteArray &Name, const QByteArray &Bytes) const
-    {
-        FILE *File = fopen(FFolder + Name, "w");
-        if (!File || fwrite(Bytes.constData(), 1, size_t(Bytes.size()), File) != size_t(Bytes.size()))
-            qFatal("cannot write %s", Name.constData());
-        fclose(File);
-    }
-
-    QByteArray FFolder;
+    bool Crashed;
+    int Status; // the exit code, or the signal that ended it
+    QByteArray Out, Err;
 };
+
+// Runs Program in Folder with Input on its standard input, and Environment's variables added.
+inline TRunResult RunProgram(const QString &Program, const QStringList &Arguments,
+                             const QString &Folder, const QByteArray &Input = {},
+                             const QProcessEnvironment &Environment = {})
+{
+    QProcess Process;
+    Process.setWorkingDirectory(Folder);
+    QProcessEnvironment Full = QProcessEnvironment::systemEnvironment();
+    Full.insert(Environment);
+    Process.setProcessEnvironment(Full);
+    Process.start(Program, Arguments);
+    Process.write(Input);
+    Process.closeWriteChannel();
+    if (!Process.waitForFinished(60000))
+        qFatal("%s did not finish", qPrintable(Program));
+    return {Process.exitStatus() == QProcess::CrashExit, Process.exitCode(),
+            Process.readAllStandardOutput(), Process.readAllStandardError()};
+}

@@ -40,8 +40,6 @@ private:
     std::unique_ptr<QTemporaryDir> FFolder;
 };
 
-const QByteArray SimpleVtt = "WEBVTT\n\n00:01.000 --> 00:02.000\nA\n";
-const QByteArray SimpleSrt = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n";
 
 void TConversionRunTest::init()
 {

@@ -37,7 +37,6 @@ private:
     std::unique_ptr<QTemporaryDir> FFolder;
 };
 
-const QByteArray SimpleVtt = "WEBVTT\n\n00:01.000 --> 00:02.000\nA\n";
 
 void TFaultsTest::init()
 {

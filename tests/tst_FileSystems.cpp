@@ -1,3 +1,4 @@
+#include "TLatin1Names.h"
 #include "TTestConversion.h"
 #include "uFileSystem.h"
 
@@ -37,15 +38,9 @@ private slots:
     void GivesEveryReasonInFrench();
 
 private:
-    struct TResult
-    {
-        bool Crashed;
-        int Status; // the exit code, or the signal that ended it
-        QByteArray Out, Err;
-    };
     // Runs Program with Arguments in the folder, the shim playing Shim.
-    TResult Run(const QString &Program, const QStringList &Arguments, const QString &Shim = {});
-    TResult Convert(const QString &Name, const QString &Shim = {})
+    TRunResult Run(const QString &Program, const QStringList &Arguments, const QString &Shim = {});
+    TRunResult Convert(const QString &Name, const QString &Shim = {})
     {
         return Run(SUBLEXA_CONVERT, {Name}, Shim);
     }
@@ -61,39 +56,29 @@ private:
     std::unique_ptr<QTemporaryDir> FFolder;
 };
 
-const QByteArray SimpleVtt = "WEBVTT\n\n00:01.000 --> 00:02.000\nA\n";
-const QByteArray SimpleSrt = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n";
 
 void TFileSystemsTest::init()
 {
     FFolder = std::make_unique<QTemporaryDir>();
 }
 
-TFileSystemsTest::TResult TFileSystemsTest::Run(const QString &Program,
-                                                const QStringList &Arguments, const QString &Shim)
+TRunResult TFileSystemsTest::Run(const QString &Program, const QStringList &Arguments,
+                                 const QString &Shim)
 {
-    QProcess Process;
-    Process.setWorkingDirectory(FFolder->path());
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment Environment;
     if (!Shim.isEmpty()) {
         Environment.insert("LD_PRELOAD", SUBLEXA_SHIM_LIBRARY);
         Environment.insert("SUBLEXA_SHIM", Shim);
         // Under AddressSanitizer the shim comes first, which it would otherwise refuse.
         Environment.insert("ASAN_OPTIONS",
-                           Environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+                           qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
     }
-    Process.setProcessEnvironment(Environment);
-    Process.start(Program, Arguments);
-    Process.closeWriteChannel();
-    if (!Process.waitForFinished(60000))
-        qFatal("%s did not finish", qPrintable(Program));
-    return {Process.exitStatus() == QProcess::CrashExit, Process.exitCode(),
-            Process.readAllStandardOutput(), Process.readAllStandardError()};
+    return RunProgram(Program, Arguments, FFolder->path(), {}, Environment);
 }
 
 bool TFileSystemsTest::RunAsRoot(const QString &Command)
 {
-    const TResult Result = Run("sh", {"-ec", Command});
+    const TRunResult Result = Run("sh", {"-ec", Command});
     if (Result.Crashed || Result.Status != 0)
         qWarning("%s: %s", qPrintable(Command), Result.Err.constData());
     return !Result.Crashed && Result.Status == 0;
@@ -127,7 +112,7 @@ void TFileSystemsTest::RefusesWhatIsNotAFile()
         QCOMPARE(bind(Socket, reinterpret_cast<sockaddr *>(&Address), sizeof Address), 0);
         close(Socket);
     }
-    const TResult Result = Convert("x.srt");
+    const TRunResult Result = Convert("x.srt");
     QCOMPARE(Result.Status, 1);
     QCOMPARE(QString::fromUtf8(Result.Err),
              "sublexa-convert: Impossible d'ouvrir le fichier \"x.srt\". " + Reason + "\n");
@@ -147,7 +132,7 @@ void TFileSystemsTest::SavesOnEveryFileSystem()
 {
     QFETCH(QString, Shim);
     WriteAll(Path("a.vtt"), SimpleVtt);
-    const TResult Result = Convert("a.vtt", Shim);
+    const TRunResult Result = Convert("a.vtt", Shim);
     QCOMPARE(Result.Err, QByteArray());
     QCOMPARE(Result.Status, 0);
     QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);
@@ -167,7 +152,7 @@ void TFileSystemsTest::NeverTakesAnotherFilesName()
 {
     QFETCH(QString, Shim);
     WriteAll(Path("a.vtt"), SimpleVtt);
-    const TResult Result = Convert("a.vtt", Shim);
+    const TRunResult Result = Convert("a.vtt", Shim);
     QCOMPARE(Result.Status, 1);
     QCOMPARE(QString::fromUtf8(Result.Err),
              "sublexa-convert: Impossible de créer le fichier \"a.srt\". Le fichier existe.\n");
@@ -194,7 +179,7 @@ void TFileSystemsTest::LeavesNothingWhenTheSyncFails()
     for (int Cue = 1; Cue < Cues; ++Cue)
         Source += "\n00:00:01.000 --> 00:00:02.000\nUne ligne de texte\n";
     WriteAll(Path("a.vtt"), Source);
-    const TResult Result = Convert("a.vtt", Shim);
+    const TRunResult Result = Convert("a.vtt", Shim);
     QCOMPARE(Result.Status, 1);
     QCOMPARE(QString::fromUtf8(Result.Err),
              "sublexa-convert: Impossible de créer le fichier \"a.srt\". Erreur d'entrée/sortie "
@@ -216,7 +201,7 @@ void TFileSystemsTest::RemovesTheTemporaryFileOnSignals()
 {
     QFETCH(int, Signal);
     WriteAll(Path("a.vtt"), SimpleVtt);
-    const TResult Result = Convert("a.vtt", QString("no-tmpfile,signal=%1").arg(Signal));
+    const TRunResult Result = Convert("a.vtt", QString("no-tmpfile,signal=%1").arg(Signal));
     QVERIFY(Result.Crashed);
     QCOMPARE(Result.Status, Signal);
     QCOMPARE(Files(), QStringList {"a.vtt"});
@@ -231,7 +216,7 @@ void TFileSystemsTest::SavesWithoutProc()
     QSKIP("AddressSanitizer itself cannot run without /proc");
 #endif
     WriteAll(Path("a.vtt"), SimpleVtt);
-    const TResult Result
+    const TRunResult Result
         = Run("unshare", {"--mount", "sh", "-ec", "mount -t tmpfs none /proc; exec \"$0\" a.vtt",
                           SUBLEXA_CONVERT});
     QCOMPARE(Result.Err, QByteArray());
@@ -255,7 +240,7 @@ void TFileSystemsTest::SurvivesAPowerCut()
     QVERIFY(QDir().mkdir(Path("here")));
     WriteAll(Path("here/a.vtt"), Source);
     QCOMPARE(Run(SUBLEXA_CONVERT, {"here/a.vtt"}).Status, 0);
-    const TResult Result = Run(SUBLEXA_CONVERT, {"disk/a.vtt"});
+    const TRunResult Result = Run(SUBLEXA_CONVERT, {"disk/a.vtt"});
     const bool Copied = RunAsRoot("cp disk.img copy.img; umount disk; mount -o loop copy.img copy");
     QCOMPARE(Result.Status, 0);
     QVERIFY(Copied);
@@ -269,7 +254,7 @@ void TFileSystemsTest::SurvivesAPowerCut()
 void TFileSystemsTest::ConvertsNamesThatAreNotUtf8()
 {
     const TLatin1Names Names(FFolder->path(), SimpleVtt);
-    const TResult Result
+    const TRunResult Result
         = Run("sh", {"-c", "exec \"$0\" \"$(printf '\\351pisode.vtt')\"", SUBLEXA_CONVERT});
     QCOMPARE(Result.Err, QByteArray());
     QCOMPARE(Result.Status, 0);

@@ -1,4 +1,7 @@
 #include "TTestConversion.h"
+#ifdef Q_OS_UNIX
+#include "TLatin1Names.h"
+#endif
 #include "uApplication.h"
 #include "uFormMain.h"
 
@@ -41,7 +44,9 @@ private slots:
     void DropsAnywhereOnTheWindow_data();
     void DropsAnywhereOnTheWindow();
     void NeverTakesADroppedText();
+#ifdef Q_OS_UNIX // names are bytes there
     void DropsANameThatIsNotUtf8();
+#endif
     void HeldEscapeClosesOnlyTheDialog_data();
     void HeldEscapeClosesOnlyTheDialog();
     void OpenDialogStartsAfresh();
@@ -74,8 +79,6 @@ private:
     QStringList FOpened;
 };
 
-const QByteArray SimpleVtt = "WEBVTT\n\n00:01.000 --> 00:02.000\nA\n";
-const QByteArray SimpleSrt = "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n";
 const QString Success = "Conversion terminée avec SUCCÈS.";
 
 template<typename T> void TFormMainTest::WhenShown(std::function<void(T *)> Answer)
@@ -484,6 +487,7 @@ void TFormMainTest::NeverTakesADroppedText()
     QCOMPARE(FForm->Memo->toPlainText(), QString());
 }
 
+#ifdef Q_OS_UNIX
 // An old archive's Latin-1 name (byte E9) comes in a drop percent-encoded: that very file is
 // converted, not the one its bytes would name if read as UTF-8.
 void TFormMainTest::DropsANameThatIsNotUtf8()
@@ -494,6 +498,7 @@ void TFormMainTest::DropsANameThatIsNotUtf8()
     QCOMPARE(Names.Output(), SimpleSrt);
     QVERIFY(!Names.DecoyConverted());
 }
+#endif
 
 void TFormMainTest::HeldEscapeClosesOnlyTheDialog_data()
 {
