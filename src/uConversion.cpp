@@ -3,6 +3,7 @@
 #include "uFileSystem.h"
 #include "uMessages.h"
 
+#include <QScopeGuard>
 #include <charconv>
 #include <cstring>
 
@@ -76,6 +77,9 @@ bool TConversion::OpenSubtitleFile(const QString &FileFullName)
 
 void TConversion::ConvertSubtitleFile()
 {
+    // Open only while it is read: on Windows, other programs can neither write, rename nor
+    // remove a file that is open, and the user may want to mend the source the run stopped at.
+    const auto CloseSource = qScopeGuard([this] { FSource.Close(); });
     BeginRun(FFileFullName);
     AddMessage(SReading);
     FSource.Open(FFileFullName);
@@ -117,6 +121,7 @@ void TConversion::ConvertStandardStreams(TSubtitleFileFormat Format)
     FFileName.clear();
     FFileExt.clear();
     FSourceSubtitleFileFormat = Format;
+    const auto CloseSource = qScopeGuard([this] { FSource.Close(); });
     BeginRun(FFileFullName);
     AddMessage(SReading);
     FSource.OpenStandardInput(FFileFullName);

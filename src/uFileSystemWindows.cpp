@@ -464,6 +464,13 @@ void TNewFile::Commit(const QString &FileName)
         D.Fail(D.Error);
     // The data reaches the disk before the name does: after a power cut the output is either
     // whole or absent, never empty. Its attributes are the output's, not hidden.
+    // A name longer than the file system takes is told as such, not as whatever the move says.
+    DWORD LongestName = 0;
+    const std::wstring::size_type Slash = Native.Path.find_last_of(L'\\');
+    if (::GetVolumeInformationByHandleW(D.File, nullptr, 0, nullptr, &LongestName, nullptr,
+                                        nullptr, 0)
+        && Native.Path.size() - Slash - 1 > LongestName)
+        D.Fail(ERROR_FILENAME_EXCED_RANGE);
     FILE_BASIC_INFO Basic = {};
     Basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!::FlushFileBuffers(D.File)

@@ -53,13 +53,13 @@ qsizetype ScanLine(const char *Data, qsizetype From, qsizetype Size, qsizetype &
 
 void TSourceText::Open(const QString &FileName)
 {
-    FFile = {};
+    Close();
     FFile = TSourceFile::Open(FileName);
 }
 
 void TSourceText::OpenStandardInput(const QString &DisplayName)
 {
-    FFile = {};
+    Close();
     FFile = TSourceFile::StageStandardInput(DisplayName);
 }
 

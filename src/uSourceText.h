@@ -21,6 +21,8 @@ public:
     // Takes standard input, read to its end into an anonymous file, so that it can be read
     // twice; raises EFOpenError naming DisplayName.
     void OpenStandardInput(const QString &DisplayName);
+    // Closes the file; the lines held stay.
+    void Close() { FFile = {}; }
 
     // Reads the byte-order mark (UTF-8, UTF-16 little-endian, UTF-16 big-endian, in this order).
     // After a UTF-8 mark, a first pass through the whole text finds whether it is valid UTF-8;

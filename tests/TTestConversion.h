@@ -7,7 +7,7 @@
 #include <QList>
 #include <QProcess>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
@@ -39,13 +39,18 @@ public:
     // Called with each log line as it is written, to act between two steps of a run.
     std::function<void(const QString &)> OnMessage;
 
+    ~TTestConversion() override { FSource.Close(); } // before its folder goes
+
     // Makes FSource the lines of Text, read up to the line at Index, as a run reads them.
     void SetSource(const QByteArray &Text, qsizetype Index)
     {
-        QTemporaryFile File;
-        if (!File.open() || File.write(Text) != Text.size() || !File.flush())
+        // A new file each time: on Windows, the one open cannot be written again.
+        const QString Name = FSourceFolder.filePath(QString::number(++FSourceCount));
+        QFile File(Name);
+        if (!File.open(QIODevice::WriteOnly) || File.write(Text) != Text.size())
             qFatal("cannot write a source");
-        FSource.Open(File.fileName());
+        File.close();
+        FSource.Open(Name);
         FSource.Examine(false);
         while (FSource.LineIndex() < Index && FSource.Advance()) {
         }
@@ -64,6 +69,9 @@ public:
     }
 
 protected:
+    QTemporaryDir FSourceFolder;
+    int FSourceCount = 0;
+
     void AddMessage(const QString &Text) override
     {
         Log << Text;

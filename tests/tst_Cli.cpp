@@ -131,21 +131,23 @@ void TCliTest::ReadsTheLocalesAnsiCodePage_data()
 }
 
 // A SubRip file without a mark is in the ANSI code page of the user's language: its WebVTT output
-// is that text in UTF-8, and the WebVTT one converted back gives the very same bytes.
+// is that text in UTF-8, and the WebVTT one converted back gives the very same bytes. The code
+// page is the one of the locale the program starts in (under Wine, the Unix one of the process
+// that starts it): each row has a run of its own with LC_ALL set (tests/CMakeLists.txt).
 void TCliTest::ReadsTheLocalesAnsiCodePage()
 {
     QFETCH(QString, Locale);
     QFETCH(QByteArray, Text);
     QFETCH(QString, Expected);
-    QProcessEnvironment Environment;
-    Environment.insert("LC_ALL", Locale);
+    if (qEnvironmentVariable("LC_ALL") != Locale)
+        QSKIP("for a run in this row's locale");
     const QByteArray Cue = "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + Text + "\r\n";
     WriteAll(Path("a.srt"), Cue);
-    QCOMPARE(RunProgram(SUBLEXA_CONVERT, {"a.srt"}, FFolder->path(), {}, Environment).Status, 0);
+    QCOMPARE(RunProgram(SUBLEXA_CONVERT, {"a.srt"}, FFolder->path()).Status, 0);
     QCOMPARE(QString::fromUtf8(ReadAll(Path("a.vtt"))),
              "WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\n" + Expected + "\r\n");
     WriteAll(Path("b.vtt"), "WEBVTT\r\n\r\n00:01.000 --> 00:02.000\r\n" + Text + "\r\n");
-    QCOMPARE(RunProgram(SUBLEXA_CONVERT, {"b.vtt"}, FFolder->path(), {}, Environment).Status, 0);
+    QCOMPARE(RunProgram(SUBLEXA_CONVERT, {"b.vtt"}, FFolder->path()).Status, 0);
     QCOMPARE(ReadAll(Path("b.srt")), Cue);
 }
 

@@ -270,8 +270,13 @@ void TConversionRunTest::ReportsUnopenableSource_data()
                              << "Le fichier spécifié est introuvable.";
     QTest::newRow("folder") << "folder.vtt"
                             << "Le nom désigne un dossier, pas un fichier.";
+    // Windows tells the folder apart, POSIX does not.
     QTest::newRow("missing folder") << "none/a.vtt"
+#ifdef Q_OS_WIN
+                                    << "Le chemin d'accès spécifié est introuvable.";
+#else
                                     << "Le fichier spécifié est introuvable.";
+#endif
     QTest::newRow("file as folder") << "file/a.vtt"
                                     << "Le chemin d'accès spécifié est introuvable.";
 }

@@ -198,10 +198,14 @@ void TFormMainTest::HasItsLayout()
             QVERIFY(qAbs(Label->geometry().center().x() - Geometry.center().x()) <= 1);
         else
             QCOMPARE(Label->x(), Geometry.x());
+    } else if (auto *Button = qobject_cast<QPushButton *>(Widget)) {
+        // A button keeps its place and height, and widens only as much as its text needs.
+        QCOMPARE(Button->text(), Text);
+        QCOMPARE(Button->geometry(),
+                 QRect(Geometry.topLeft(),
+                       QSize(qMax(Geometry.width(), Button->sizeHint().width()), Geometry.height())));
     } else {
         QCOMPARE(Widget->geometry(), Geometry);
-        if (auto *Button = qobject_cast<QPushButton *>(Widget))
-            QCOMPARE(Button->text(), Text);
     }
 }
 
