@@ -176,6 +176,7 @@ bool TFormMain::InputQuery(const QString &Caption, const QString &Prompt, QStrin
     Edit->setMaxLength(MaxPromptLength);
     Edit->selectAll();
     Dialog.adjustSize();
+    Dialog.winId(); // created now, so that its frame is known where the system tells it first
     CentreOnScreen(&Dialog);
     if (Dialog.exec() != QDialog::Accepted)
         return false;

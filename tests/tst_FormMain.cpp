@@ -72,7 +72,11 @@ private:
     // Sends a key event as the keyboard does: to the active window, which hands it to its focus.
     void SendKey(QWidget *Window, QEvent::Type Type, bool Repeat, quint64 Time);
     QStringList Log() const { return FForm->Memo->toPlainText().split(u'\n'); }
-    QString Path(const QString &Name) const { return FFolder->filePath(Name); }
+    // As the program shows a path: with the system's separators.
+    QString Path(const QString &Name) const
+    {
+        return QDir::toNativeSeparators(FFolder->filePath(Name));
+    }
 
     std::unique_ptr<QTemporaryDir> FFolder;
     std::unique_ptr<TFormMain> FForm;
@@ -80,6 +84,14 @@ private:
 };
 
 const QString Success = "Conversion terminée avec SUCCÈS.";
+
+// On Windows the file dialog is the system's own, with no Qt widget in it to look at or type
+// into: the end-to-end test under Wine drives it with real input.
+#ifdef Q_OS_WIN
+#define SKIP_WITH_THE_SYSTEMS_FILE_DIALOG() QSKIP("the system's own file dialog")
+#else
+#define SKIP_WITH_THE_SYSTEMS_FILE_DIALOG()
+#endif
 
 template<typename T> void TFormMainTest::WhenShown(std::function<void(T *)> Answer)
 {
@@ -279,6 +291,7 @@ void TFormMainTest::OpenButtonCancelled()
 
 void TFormMainTest::OpenButtonConverts()
 {
+    SKIP_WITH_THE_SYSTEMS_FILE_DIALOG();
     WriteAll(Path("a.vtt"), SimpleVtt);
     WhenShown<QFileDialog>([this](QFileDialog *Dialog) {
         // Typed into the name field, then Enter.
@@ -325,7 +338,7 @@ void TFormMainTest::DropsALongPathWhole()
     QVERIFY(QDir().mkpath(Folder));
     WriteAll(Folder + "/a.vtt", SimpleVtt);
     Drop({Folder + "/a.vtt"});
-    QCOMPARE(Log().first(), "Fichier source : " + Folder + "/a.vtt");
+    QCOMPARE(Log().first(), "Fichier source : " + QDir::toNativeSeparators(Folder + "/a.vtt"));
     QCOMPARE(Log().last(), Success);
     QVERIFY(QFile::exists(Folder + "/a.srt"));
 }
@@ -533,6 +546,7 @@ void TFormMainTest::HeldEscapeClosesOnlyTheDialog()
         WhenShown<QInputDialog>(PressInDialog);
         Drop({Path("a.vtt")});
     } else {
+        SKIP_WITH_THE_SYSTEMS_FILE_DIALOG();
         WhenShown<QFileDialog>(PressInDialog);
         QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
     }
@@ -558,6 +572,7 @@ void TFormMainTest::HeldEscapeClosesOnlyTheDialog()
 // completion pop-up stays over the log after a name was typed.
 void TFormMainTest::OpenDialogStartsAfresh()
 {
+    SKIP_WITH_THE_SYSTEMS_FILE_DIALOG();
     WriteAll(Path("a.vtt"), SimpleVtt);
     WhenShown<QFileDialog>([this](QFileDialog *Dialog) {
         // The folder reached, the filter changed, then the name typed on the keyboard, into
@@ -590,6 +605,7 @@ void TFormMainTest::OpenDialogStartsAfresh()
 // "Tous les fichiers" lists names without a dot too.
 void TFormMainTest::OpenDialogShowsEveryFile()
 {
+    SKIP_WITH_THE_SYSTEMS_FILE_DIALOG();
     WriteAll(Path("README"), "x");
     WriteAll(Path("a.vtt"), SimpleVtt);
     QStringList Listed;
@@ -609,6 +625,7 @@ void TFormMainTest::OpenDialogShowsEveryFile()
 // Qt's own texts are French too, whatever the system's language.
 void TFormMainTest::SpeaksFrench()
 {
+    SKIP_WITH_THE_SYSTEMS_FILE_DIALOG();
     QStringList Seen;
     WhenShown<QFileDialog>([&](QFileDialog *Dialog) {
         Seen << Dialog->findChild<QLabel *>("lookInLabel")->text()
