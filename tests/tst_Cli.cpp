@@ -107,6 +107,10 @@ void TCliTest::ConvertsStandardStreams()
     Result = Run({"--from=srt", "-"}, "1\n00:00:01,000 --> 00:00:02,000\nA\n");
     QCOMPARE(Result.Out, QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n"));
 
+    // Binary both ways: a Ctrl+Z is text, CR LF is written once.
+    Result = Run({"--from", "vtt", "-"}, "WEBVTT\n\n00:01.000 --> 00:02.000\nA\x1a\r\nB\n");
+    QCOMPARE(Result.Out, QByteArray("1\r\n00:00:01,000 --> 00:00:02,000\r\nA\x1a\r\nB\r\n"));
+
     Result = Run({"--from", "vtt", "-"}, "WEBVTT\n");
     QCOMPARE(Result.Status, 1);
     QCOMPARE(Result.Out, QByteArray());
