@@ -3,6 +3,7 @@
 #include "uConversion.h"
 #include "uErrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -103,6 +104,13 @@ inline void WriteAll(const QString &FileName, const QByteArray &Bytes)
     QFile File(FileName);
     if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size())
         qFatal("cannot write %s", qPrintable(FileName));
+}
+
+// Everything Folder holds, hidden files, folders, pipes and links included, by name.
+inline QStringList EntriesOf(const QString &Folder)
+{
+    return QDir(Folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
 }
 
 // How a program run ended, and what it wrote.

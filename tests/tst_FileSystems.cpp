@@ -46,12 +46,7 @@ private:
     }
     bool RunAsRoot(const QString &Command);
     QString Path(const QString &Name) const { return FFolder->filePath(Name); }
-    QStringList Files() const
-    {
-        return QDir(FFolder->path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
-                       QDir::Name);
-    }
+    QStringList Files() const { return EntriesOf(FFolder->path()); }
 
     std::unique_ptr<QTemporaryDir> FFolder;
 };

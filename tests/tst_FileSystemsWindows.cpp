@@ -4,8 +4,8 @@
 #include <QtTest>
 #include <windows.h>
 
-// The file layer on Windows: devices, files held open by other programs, long and wide names,
-// a name taken at the last moment.
+// The file layer on Windows: devices, files held open by other programs, long and wide names.
+// (A name taken between the prompt and the save: tst_ConversionRun, on every platform.)
 class TFileSystemsWindowsTest : public QObject
 {
     Q_OBJECT
@@ -16,7 +16,6 @@ private slots:
     void RefusesWhatIsNotAFile();
     void ReportsAFileHeldOpen();
     void NeverReplacesAFileHeldOpen();
-    void NeverTakesANameTakenBeforeTheSave();
     void ConvertsALongPath();
     void ConvertsANameOutsideTheAnsiCodePage();
     void GivesEveryReasonInFrench();
@@ -32,12 +31,7 @@ private:
         return CreateFileW(reinterpret_cast<const wchar_t *>(Path(Name).utf16()),
                            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     }
-    QStringList Files() const
-    {
-        return QDir(FFolder->path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
-                       QDir::Name);
-    }
+    QStringList Files() const { return EntriesOf(FFolder->path()); }
 
     std::unique_ptr<QTemporaryDir> FFolder;
 };
@@ -104,22 +98,6 @@ void TFileSystemsWindowsTest::NeverReplacesAFileHeldOpen()
     QCOMPARE(ReadAll(Path("a.srt")), QByteArray("old"));
     QCOMPARE(ReadAll(Path("b.srt")), SimpleSrt);
     QCOMPARE(Files(), QStringList({"a.srt", "a.vtt", "b.srt"}));
-}
-
-// Another program takes the name between the prompt and the save: its file stays, the run fails
-// and leaves nothing of its own.
-void TFileSystemsWindowsTest::NeverTakesANameTakenBeforeTheSave()
-{
-    WriteAll(Path("a.vtt"), SimpleVtt);
-    TTestConversion Conversion;
-    Conversion.OnMessage = [&](const QString &Line) {
-        if (Line.startsWith("- Sauvegarde du fichier"))
-            WriteAll(Path("a.srt"), "theirs");
-    };
-    QCOMPARE(Conversion.Run(Path("a.vtt")),
-             QString("Impossible de créer le fichier \"%1\". Le fichier existe.").arg(Path("a.srt")));
-    QCOMPARE(ReadAll(Path("a.srt")), QByteArray("theirs"));
-    QCOMPARE(Files(), QStringList({"a.srt", "a.vtt"}));
 }
 
 void TFileSystemsWindowsTest::ConvertsALongPath()

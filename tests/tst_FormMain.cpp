@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QListView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
 #include <functional>
 
@@ -229,6 +230,9 @@ void TFormMainTest::IsAFixedWindow()
     QVERIFY(
         !(FForm->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(FForm->font().family(), QString("Tahoma"));
+#ifdef Q_OS_WIN
+    QCOMPARE(QApplication::style()->name(), QString("windowsvista"));
+#endif
     QCOMPARE(QFontInfo(FForm->font()).family(), QString("Tahoma")); // Wine's, loaded if need be
     QCOMPARE(FForm->font().pointSize(), 8);
     QCOMPARE(FForm->LabelAppli->font().pointSize(), 24);
