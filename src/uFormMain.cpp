@@ -142,12 +142,14 @@ void TFormMain::showEvent(QShowEvent *Event)
 }
 
 // Placed by the program itself, not left to the window manager: centred before it shows, then
-// once more when it first paints, by when the window manager has framed it, so that the frame
-// too is centred.
+// once more at the first paint after the window manager has framed it (which may come after
+// the first paint of all), so that the frame too is centred.
 void TFormMain::paintEvent(QPaintEvent *Event)
 {
-    if (!std::exchange(FFramed, true) && frameGeometry() != geometry())
+    if (!FFramed && frameGeometry() != geometry()) {
+        FFramed = true;
         CentreOnScreen(this);
+    }
     QWidget::paintEvent(Event);
 }
 
