@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
             Print(ssOutput, SHelp);
             return 0;
         } else if (Argument == u"--version") {
-            Print(ssOutput, SVersion);
+            Print(ssOutput, SVersion.arg(QStringLiteral(SUBLEXA_SHORT_VERSION)));
             return 0;
         } else if (Argument == u"--from" || Argument.startsWith(u"--from=")) {
             if (Argument == u"--from") {

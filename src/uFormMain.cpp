@@ -83,6 +83,7 @@ void TFormMain::FormCreate()
     ImageIcone->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     ImageKorvane->setPixmap(BuiltInPicture(QStringLiteral("logo"), QSize(120, 145)));
     ImagePayPal->setPixmap(BuiltInPicture(QStringLiteral("paypal"), QSize(230, 58)));
+    LabelVersion->setText(SVersionLine.arg(QStringLiteral(SUBLEXA_SHORT_VERSION)));
     LinkLabelEmail->setText(
         QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(SContactEmail.toHtmlEscaped()));
     FitTexts();

@@ -98,6 +98,7 @@ inline const QString SErrorOtherNumber = QStringLiteral("Erreur système %1.");
 
 // Window
 inline const QString SApplicationTitle = QStringLiteral("Sublexa");
+inline const QString SVersionLine = QStringLiteral("Donationware - Version %1");
 inline const QString SOpenDialogTitle
     = QStringLiteral("Sélectionner un fichier de sous-titres à convertir...");
 inline const QString SOpenDialogVtt = QStringLiteral(".vtt (*.vtt)");
@@ -128,7 +129,7 @@ inline const QString SHelp = QStringLiteral(
     "\n"
     "Code de sortie : 0 si tous les fichiers ont été convertis, 1 sinon, 2 en cas d'erreur\n"
     "d'utilisation.\n");
-inline const QString SVersion = QStringLiteral("Sublexa 1.0\n");
+inline const QString SVersion = QStringLiteral("Sublexa %1\n");
 inline const QString SProgramPrefix = QStringLiteral("sublexa-convert: ");
 inline const QString SUsageHint = QStringLiteral("Essayez « sublexa-convert --help ».");
 inline const QString SUnknownOption = QStringLiteral("option inconnue : %1");
