@@ -31,14 +31,32 @@ void LoadTahoma()
 
 } // namespace
 
-QPixmap BuiltInPicture(const QString &Name, QSize Size)
+namespace {
+
+QImage RawPicture(const QString &Name, QSize Size)
 {
     const QByteArray Pixels
         = QResource(QStringLiteral(":/images/") + Name + QStringLiteral(".rgba")).uncompressedData();
     if (Pixels.size() != 4 * Size.width() * Size.height())
         return {};
-    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(Pixels.constData()),
-                                     Size.width(), Size.height(), QImage::Format_RGBA8888));
+    return QImage(reinterpret_cast<const uchar *>(Pixels.constData()), Size.width(),
+                  Size.height(), QImage::Format_RGBA8888)
+        .copy();
+}
+
+} // namespace
+
+QPixmap BuiltInPicture(const QString &Name, QSize Size, qreal DevicePixelRatio)
+{
+    if (DevicePixelRatio <= 1)
+        return QPixmap::fromImage(RawPicture(Name, Size));
+    const QImage Dense = RawPicture(Name + QStringLiteral("@2x"), 2 * Size);
+    const QSize Pixels = (QSizeF(Size) * DevicePixelRatio).toSize();
+    QPixmap Picture = QPixmap::fromImage(
+        Pixels == Dense.size() ? Dense
+                               : Dense.scaled(Pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    Picture.setDevicePixelRatio(DevicePixelRatio);
+    return Picture;
 }
 
 void InitializeApplication(QApplication &Application)
@@ -48,6 +66,8 @@ void InitializeApplication(QApplication &Application)
     if (Translator->load(QStringLiteral("qtbase_fr"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         Application.installTranslator(Translator);
-    Application.setWindowIcon(QIcon(BuiltInPicture(QStringLiteral("icon-32"), QSize(32, 32))));
+    QIcon Icon(BuiltInPicture(QStringLiteral("icon-32"), QSize(32, 32)));
+    Icon.addPixmap(QPixmap::fromImage(RawPicture(QStringLiteral("icon-32@2x"), QSize(64, 64))));
+    Application.setWindowIcon(Icon);
     LoadTahoma();
 }

@@ -11,5 +11,6 @@ class QApplication;
 void InitializeApplication(QApplication &Application);
 
 // A picture built into the program as raw RGBA pixels, of the given size: decoding nothing and
-// loading no image plugin, it costs nothing at start.
-QPixmap BuiltInPicture(const QString &Name, QSize Size);
+// loading no image plugin, it costs nothing at start. On a screen denser than 1x (125 %, 150 %,
+// 200 %) it is drawn from its picture of twice the density, scaled down to the screen's pixels.
+QPixmap BuiltInPicture(const QString &Name, QSize Size, qreal DevicePixelRatio = 1);

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 #include <QUrl>
 
 namespace {
@@ -80,9 +81,7 @@ void TFormMain::FormCreate()
     Memo->setAcceptDrops(false);
     Memo->viewport()->setAcceptDrops(false);
     Memo->setTabChangesFocus(true);
-    ImageIcone->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    ImageKorvane->setPixmap(BuiltInPicture(QStringLiteral("logo"), QSize(120, 145)));
-    ImagePayPal->setPixmap(BuiltInPicture(QStringLiteral("paypal"), QSize(230, 58)));
+    ShowPictures();
     LabelVersion->setText(SVersionLine.arg(QStringLiteral(SUBLEXA_SHORT_VERSION)));
     LinkLabelEmail->setText(
         QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(SContactEmail.toHtmlEscaped()));
@@ -98,6 +97,15 @@ void TFormMain::FormCreate()
     // created later, keep their keys).
     for (QWidget *Child : findChildren<QWidget *>())
         Child->installEventFilter(this);
+}
+
+// Drawn for the density of the screen the window is on, and again when it moves to another one.
+void TFormMain::ShowPictures()
+{
+    const qreal Density = devicePixelRatioF();
+    ImageIcone->setPixmap(QApplication::windowIcon().pixmap(QSize(32, 32), Density));
+    ImageKorvane->setPixmap(BuiltInPicture(QStringLiteral("logo"), QSize(120, 145), Density));
+    ImagePayPal->setPixmap(BuiltInPicture(QStringLiteral("paypal"), QSize(230, 58), Density));
 }
 
 void TFormMain::FitTexts()
@@ -139,6 +147,8 @@ void TFormMain::showEvent(QShowEvent *Event)
     if (Event->spontaneous())
         return;
     CentreOnScreen(this);
+    connect(windowHandle(), &QWindow::screenChanged, this, &TFormMain::ShowPictures,
+            Qt::UniqueConnection);
     Guarded([this] { FormShow(); });
 }
 

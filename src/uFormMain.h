@@ -51,6 +51,7 @@ private:
     void FormCreate();
     void FormShow();
     void CreateFileOpenDialog();
+    void ShowPictures();
     // Sizes the labels and the button to their texts, so that no font clips them.
     void FitTexts();
     // Runs one handler as the application's error report would: the silent abort is swallowed,

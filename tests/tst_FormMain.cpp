@@ -34,6 +34,8 @@ private slots:
     void HasItsLayout_data();
     void HasItsLayout();
     void IsAFixedWindow();
+    void DrawsPicturesForTheScreen();
+    void NamesItsPicturesAndLink();
     void ClosesOnEscapeRelease_data();
     void ClosesOnEscapeRelease();
     void OpenButtonCancelled();
@@ -222,6 +224,55 @@ void TFormMainTest::HasItsLayout()
     }
 }
 
+// The sum of how much each pixel differs from its four neighbours: what blurring takes away.
+static qint64 Detail(const QImage &Picture)
+{
+    const QImage Grey = Picture.convertToFormat(QImage::Format_Grayscale8);
+    qint64 Sum = 0;
+    for (int Y = 1; Y < Grey.height() - 1; ++Y)
+        for (int X = 1; X < Grey.width() - 1; ++X) {
+            auto At = [&](int DX, int DY) { return int(Grey.constScanLine(Y + DY)[X + DX]); };
+            Sum += qAbs(4 * At(0, 0) - At(-1, 0) - At(1, 0) - At(0, -1) - At(0, 1));
+        }
+    return Sum;
+}
+
+// On a denser screen (QT_SCALE_FACTOR: a run at 125, 150 and 200 %, tests/CMakeLists.txt) the
+// pictures come from pictures of that density: sharper, as shown, than the 1x ones blown up.
+void TFormMainTest::DrawsPicturesForTheScreen()
+{
+    const qreal Density = FForm->devicePixelRatioF();
+    if (Density == 1)
+        QSKIP("for the runs on denser screens");
+    for (QLabel *Picture : {FForm->ImageIcone, FForm->ImageKorvane, FForm->ImagePayPal})
+        QCOMPARE(Picture->pixmap().devicePixelRatio(), Density);
+    for (QLabel *Picture : {FForm->ImageKorvane, FForm->ImagePayPal}) {
+        const QImage Shown = Picture->grab().toImage();
+        const QImage BlownUp
+            = BuiltInPicture(Picture == FForm->ImageKorvane ? "logo" : "paypal", Picture->size())
+                  .toImage()
+                  .scaled(Shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY2(Detail(Shown) > Detail(BlownUp) * 11 / 10,
+                 qPrintable(QString("%1: %2 against %3")
+                                .arg(Picture->objectName())
+                                .arg(Detail(Shown))
+                                .arg(Detail(BlownUp))));
+    }
+    // A 1366 x 768 laptop screen at 125 %, with a taskbar.
+    if (Density == 1.25)
+        QVERIFY(FForm->frameGeometry().width() * Density <= 1366
+                && FForm->frameGeometry().height() * Density <= 768 - 48);
+}
+
+// A screen reader names what has no text of its own.
+void TFormMainTest::NamesItsPicturesAndLink()
+{
+    for (QWidget *Widget : QList<QWidget *> {FForm->ImageIcone, FForm->ImageKorvane,
+                                             FForm->ImagePayPal, FForm->LinkLabelEmail})
+        QVERIFY2(!Widget->accessibleName().isEmpty(), qPrintable(Widget->objectName()));
+    QCOMPARE(FForm->ImagePayPal->accessibleName(), QString("Faire un don avec PayPal"));
+}
+
 void TFormMainTest::IsAFixedWindow()
 {
     QCOMPARE(FForm->windowTitle(), QString("Sublexa"));
@@ -238,9 +289,10 @@ void TFormMainTest::IsAFixedWindow()
     QCOMPARE(FForm->LabelAppli->font().pointSize(), 24);
     QVERIFY(FForm->Label3->font().bold());
     QCOMPARE(FForm->Memo->toPlainText(), QString()); // "Memo1" is cleared when shown
-    QCOMPARE(FForm->ImageIcone->pixmap().size(), QSize(32, 32));
-    QCOMPARE(FForm->ImageKorvane->pixmap().size(), QSize(120, 145));
-    QCOMPARE(FForm->ImagePayPal->pixmap().size(), QSize(230, 58));
+    // To the nearest pixel of the screen, at 125 % and 150 % too
+    QCOMPARE(FForm->ImageIcone->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+    QCOMPARE(FForm->ImageKorvane->pixmap().deviceIndependentSize().toSize(), QSize(120, 145));
+    QCOMPARE(FForm->ImagePayPal->pixmap().deviceIndependentSize().toSize(), QSize(230, 58));
     QCOMPARE(FForm->ImagePayPal->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(FForm->ImageKorvane->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(FForm->focusWidget(), FForm->ButtonOpen); // first in the tab order
