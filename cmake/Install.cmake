@@ -36,5 +36,9 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sublexa.desktop
 configure_file(share/fr.korvane.Sublexa.metainfo.xml.in fr.korvane.Sublexa.metainfo.xml @ONLY)
 configure_file(packaging/copyright copyright @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(page Sublexa.1 sublexa-convert.1)
+    configure_file(packaging/${page}.in ${page} @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/fr.korvane.Sublexa.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
