@@ -112,6 +112,20 @@ int CopyToEnd(int From, int To)
     }
 }
 
+// A file of the temporary folder without a name, gone with the program however it ends: its
+// descriptor, or -1 with errno set.
+int OpenScratchFile()
+{
+    FILE *Scratch = std::tmpfile();
+    if (!Scratch)
+        return -1;
+    const int Fd = ::dup(::fileno(Scratch));
+    const int ErrorCode = errno;
+    std::fclose(Scratch);
+    errno = ErrorCode;
+    return Fd;
+}
+
 // The hidden temporary file being written, if any: the signals that end a program remove it
 // first. Only one file is written at a time.
 char *volatile PendingName = nullptr;
@@ -334,11 +348,7 @@ TSourceFile TSourceFile::StageStandardInput(const QString &DisplayName)
     auto Fail = [&](int ErrorCode) {
         throw EFOpenError(SCannotOpen.arg(DisplayName, TSystemError(ErrorCode).Text()));
     };
-    FILE *Staged = std::tmpfile();
-    if (!Staged)
-        Fail(errno);
-    auto Private = std::make_unique<TPrivate>(::dup(::fileno(Staged)), DisplayName);
-    std::fclose(Staged);
+    auto Private = std::make_unique<TPrivate>(OpenScratchFile(), DisplayName);
     if (Private->Fd < 0)
         Fail(errno);
     if (const int ErrorCode = CopyToEnd(STDIN_FILENO, Private->Fd))
@@ -417,11 +427,7 @@ TNewFile TNewFile::ForStandardOutput()
 {
     auto Private = std::make_unique<TPrivate>();
     Private->Staged = true;
-    FILE *Staged = std::tmpfile();
-    if (Staged) {
-        Private->Fd = ::dup(::fileno(Staged));
-        std::fclose(Staged);
-    }
+    Private->Fd = OpenScratchFile();
     if (Private->Fd < 0)
         Private->Error = errno;
     return TNewFile(std::move(Private));
