@@ -137,6 +137,8 @@ void TCuePassTest::StopsOnMalformedFieldWritingNothing()
 // Real files written by others: each ends in a written file or a report, never anything else.
 void TCuePassTest::CorpusFilesEndCleanly()
 {
+    if (!QFileInfo(SUBLEXA_CORPUS).isDir())
+        QSKIP("No corpus beside the checkout (" SUBLEXA_CORPUS "): its files are not converted");
     QDirIterator It(SUBLEXA_CORPUS, {"*.vtt", "*.srt"}, QDir::Files, QDirIterator::Subdirectories);
     int Files = 0;
     while (It.hasNext()) {
