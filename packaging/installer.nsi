@@ -1,6 +1,7 @@
 ; The Windows setup, 64-bit, in French (scripts/package makes it): makensis -DVERSION=...
-; -DPUBLISHER=... -DWEBSITE=... -DICON=... -DFILES=<the File lines of the installed folder>
-; -DREMOVE=<the lines that remove them> -DOUTFILE=<the setup>. Silent with /S (and /D=folder);
+; -DPUBLISHER=... -DWEBSITE=... -DICON=... -DPICTURE=<the welcome and finish pages' bitmap>
+; -DFILES=<the File lines of the installed folder> -DREMOVE=<the lines that remove them>
+; -DOUTFILE=<the setup>. Silent with /S (and /D=folder);
 ; Uninstall.exe /S likewise.
 Unicode true
 Target amd64-unicode
@@ -11,6 +12,7 @@ Target amd64-unicode
 !define PROGID "Sublexa.Subtitle"
 
 Name "Sublexa"
+BrandingText "Sublexa ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Sublexa"
 InstallDirRegKey HKLM "${KEY}" "InstallLocation"
@@ -25,6 +27,8 @@ VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PICTURE}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${PICTURE}"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -40,6 +44,9 @@ Section
     SetOutPath "$INSTDIR"
     !include "${FILES}"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
+    ; The shortcut starts in the folder it is made in: the program's own, as Windows programs
+    ; start (the program's dialog does not take its start from there).
+    SetOutPath "$INSTDIR"
     CreateShortCut "$SMPROGRAMS\Sublexa.lnk" "$INSTDIR\Sublexa.exe"
 
     ; Programmes et fonctionnalités

@@ -46,11 +46,21 @@ void Print(TStandardStream Stream, const QString &Text)
         FirstWriteError = Error;
 }
 
-// The log goes to a stream; the name prompt asks on the terminal, and only there.
+// The log goes to a stream; the name prompt asks on the terminal, and only there, unless the
+// next free name is to be taken.
 class TConsoleConversion : public TConversion
 {
 public:
-    explicit TConsoleConversion(TStandardStream Log) : FLog(Log) { }
+    explicit TConsoleConversion(TStandardStream Log, bool KeepBoth = false)
+        : FLog(Log), FKeepBoth(KeepBoth)
+    {
+    }
+
+    bool ConvertFile(const QString &FileName)
+    {
+        FCopyOf.clear();
+        return OpenSubtitleFile(FileName);
+    }
 
 protected:
     void AddMessage(const QString &Text) override
@@ -60,8 +70,19 @@ protected:
 
     bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override
     {
-        if (!StandardInputIsTerminal())
-            return false; // a batch never overwrites and never waits
+        if (FKeepBoth) {
+            if (FCopyOf.isEmpty()) {
+                FCopyOf = Value;
+                FCopy = 1;
+            }
+            Value = SCopyName.arg(FCopyOf).arg(++FCopy);
+            return true;
+        }
+        if (!StandardInputIsTerminal()) { // a batch never overwrites and never waits
+            AddMessage(QString());
+            AddMessage(SNoTerminalToAsk.arg(Caption));
+            Abort();
+        }
         Print(ssError,
               Caption + u'\n' + Prompt + QStringLiteral(" [") + Value + QStringLiteral("] "));
         QString Answer;
@@ -76,6 +97,9 @@ protected:
 
 private:
     TStandardStream FLog;
+    bool FKeepBoth;
+    QString FCopyOf; // the name taken, whose copies are counted
+    int FCopy = 1;
 };
 
 // Runs one conversion as the window does; true when it was written.
@@ -104,6 +128,7 @@ int main(int argc, char *argv[])
     const QStringList Arguments = ProgramArguments(argc, argv);
     QStringList Files;
     QString From;
+    bool KeepBoth = false;
     bool OptionsEnded = false;
     for (qsizetype I = 0; I < Arguments.size(); ++I) {
         const QString &Argument = Arguments[I];
@@ -115,8 +140,10 @@ int main(int argc, char *argv[])
             Print(ssOutput, SHelp);
             return 0;
         } else if (Argument == u"--version") {
-            Print(ssOutput, SVersion.arg(QStringLiteral(SUBLEXA_SHORT_VERSION)));
+            Print(ssOutput, SVersion.arg(QStringLiteral(SUBLEXA_VERSION)));
             return 0;
+        } else if (Argument == u"--keep-both") {
+            KeepBoth = true;
         } else if (Argument == u"--from" || Argument.startsWith(u"--from=")) {
             if (Argument == u"--from") {
                 if (++I == Arguments.size())
@@ -153,12 +180,12 @@ int main(int argc, char *argv[])
             : 1;
     }
 
-    TConsoleConversion Conversion(ssOutput);
+    TConsoleConversion Conversion(ssOutput, KeepBoth);
     bool AllConverted = true;
     for (qsizetype I = 0; I < Files.size(); ++I) {
         if (I > 0)
             Print(ssOutput, QStringLiteral("\n"));
-        if (!RunGuarded([&] { return Conversion.OpenSubtitleFile(Files[I]); }))
+        if (!RunGuarded([&] { return Conversion.ConvertFile(Files[I]); }))
             AllConverted = false;
     }
     if (FirstWriteError) {

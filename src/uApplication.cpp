@@ -1,35 +1,13 @@
 #include "uApplication.h"
+#include "uDesktop.h"
 #include "uMessages.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QResource>
 #include <QTranslator>
-
-namespace {
-
-// Where packages of Wine's fonts put Tahoma (Debian's fonts-wine, then other distributions').
-const char *const TahomaFolders[] = {"/usr/share/wine/fonts", "/usr/share/fonts/wine-tahoma-fonts",
-                                     "/usr/lib/wine/fonts"};
-
-void LoadTahoma()
-{
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
-        return;
-    for (const char *Folder : TahomaFolders) {
-        const QString Regular = QString::fromLatin1(Folder) + QStringLiteral("/tahoma.ttf");
-        if (QFontDatabase::addApplicationFont(Regular) < 0)
-            continue;
-        QFontDatabase::addApplicationFont(QString::fromLatin1(Folder)
-                                          + QStringLiteral("/tahomabd.ttf"));
-        return;
-    }
-}
-
-} // namespace
 
 namespace {
 
@@ -69,5 +47,5 @@ void InitializeApplication(QApplication &Application)
     QIcon Icon(BuiltInPicture(QStringLiteral("icon-32"), QSize(32, 32)));
     Icon.addPixmap(QPixmap::fromImage(RawPicture(QStringLiteral("icon-32@2x"), QSize(64, 64))));
     Application.setWindowIcon(Icon);
-    LoadTahoma();
+    AddWindowFonts();
 }

@@ -6,7 +6,7 @@ class QApplication;
 
 // What the whole program needs before its window: Qt's own texts in French (file dialog, message
 // boxes), whatever the system's language; the application's icon, which every dialog shows; and
-// the font the window is laid out for, taken from Wine's fonts when fontconfig does not know it.
+// the font the window is laid out for, where the system has it without saying so.
 // Each is optional: without it the program still runs.
 void InitializeApplication(QApplication &Application);
 

@@ -30,9 +30,6 @@ private:
 
 // Whether C ends a folder in a path: "/"; on Windows also "\" and the ":" of a drive.
 bool IsPathSeparator(QChar C);
-// The pattern of "every file" in a file dialog: "*" ("*.*" would hide the names without a dot);
-// "*.*" on Windows, where it means every file.
-QString AllFilesPattern();
 // The local file a dropped URL names, exactly as the system names it.
 QString LocalFileName(const QUrl &Url);
 // The program's arguments after its own name, exactly as the system gave them.
@@ -118,7 +115,7 @@ private:
 enum TStandardStream { ssOutput, ssError };
 
 // Makes the streams fit for the tool: binary, and a closed pipe reported as a write error rather
-// than ending the program.
+// than ending the program; an interrupt (Ctrl+C) ends it with the code of an interrupted program.
 void PrepareStandardStreams();
 bool IsTerminal(TStandardStream Stream);
 bool StandardInputIsTerminal();

@@ -240,11 +240,6 @@ bool IsPathSeparator(QChar C)
     return C == u'/';
 }
 
-QString AllFilesPattern()
-{
-    return QStringLiteral("*");
-}
-
 // A URL holds the name's bytes percent-encoded, and toLocalFile() would read them as UTF-8,
 // turning a Latin-1 name into another one.
 QString LocalFileName(const QUrl &Url)

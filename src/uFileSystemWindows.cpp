@@ -143,17 +143,24 @@ HANDLE CreateScratchFile(DWORD &ErrorCode)
 wchar_t PendingName[32768];
 volatile bool Pending = false;
 
-BOOL WINAPI RemovePendingFile(DWORD)
+// Ends the program itself, with the code Windows gives an interrupted program: left to the
+// default handler, Wine ends it with 0, and a script would take an interrupted batch for success.
+BOOL WINAPI RemovePendingFileAndExit(DWORD)
 {
     if (Pending)
         ::DeleteFileW(PendingName);
-    return FALSE; // the default handler then ends the program
+    ::ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void InstallInterruptHandler()
+{
+    static const bool Installed = ::SetConsoleCtrlHandler(RemovePendingFileAndExit, TRUE);
+    Q_UNUSED(Installed);
 }
 
 void SetPending(const std::wstring &Name)
 {
-    static const bool Installed = ::SetConsoleCtrlHandler(RemovePendingFile, TRUE);
-    Q_UNUSED(Installed);
+    InstallInterruptHandler();
     Pending = false;
     const size_t Length = qMin(Name.size(), std::size(PendingName) - 1);
     wmemcpy(PendingName, Name.c_str(), Length);
@@ -244,11 +251,6 @@ QString TSystemError::Text() const
 bool IsPathSeparator(QChar C)
 {
     return C == u'\\' || C == u'/' || C == u':';
-}
-
-QString AllFilesPattern()
-{
-    return QStringLiteral("*.*");
 }
 
 QString LocalFileName(const QUrl &Url)
@@ -496,7 +498,10 @@ void TNewFile::TPrivate::Fail(DWORD ErrorCode) const
 
 // Nothing to do: the streams are written with WriteFile and WriteConsoleW, which translate
 // nothing, and a closed pipe is a failed write.
-void PrepareStandardStreams() { }
+void PrepareStandardStreams()
+{
+    InstallInterruptHandler();
+}
 
 bool IsTerminal(TStandardStream Stream)
 {
@@ -512,7 +517,8 @@ std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString 
 {
     const HANDLE Handle = StandardHandle(Stream);
     if (!IsConsole(Handle)) {
-        const QByteArray Bytes = Text.toUtf8();
+        // Text files and pipes on Windows end their lines with CR LF.
+        const QByteArray Bytes = QString(Text).replace(u'\n', QStringLiteral("\r\n")).toUtf8();
         if (const DWORD ErrorCode = WriteFully(Handle, Bytes.constData(), Bytes.size()))
             return TSystemError(ErrorCode);
         return std::nullopt;

@@ -3,13 +3,13 @@
 #include "uErrors.h"
 #include "uFileSystem.h"
 #include "uMessages.h"
+#include "uDesktop.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -74,6 +74,13 @@ void TFormMain::FormCreate()
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
+    // Laid out for Tahoma; where it is missing (Wine without its fonts), the system's own
+    // sans-serif, never a serif fallback.
+    QFont Font = font();
+    Font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("MS Shell Dlg 2"),
+                      QStringLiteral("Segoe UI")});
+    Font.setStyleHint(QFont::SansSerif);
+    setFont(Font);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     // The whole window takes drops: the log, which would take them as text, leaves them to it.
@@ -197,32 +204,12 @@ bool TFormMain::InputQuery(const QString &Caption, const QString &Prompt, QStrin
     return true;
 }
 
-// Set up afresh for each intake: no starting folder or file name, nothing of the last run.
-void TFormMain::CreateFileOpenDialog()
-{
-    FileOpenDialog = std::make_unique<QFileDialog>(this, SOpenDialogTitle);
-    FileOpenDialog->setObjectName(QStringLiteral("FileOpenDialog"));
-    FileOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    FileOpenDialog->setFileMode(QFileDialog::AnyFile); // a typed name is taken as it is
-    const QStringList Filters = {SOpenDialogVtt, SOpenDialogSrt, SOpenDialogAll.arg(AllFilesPattern())};
-    FileOpenDialog->setNameFilters(Filters);
-    FileOpenDialog->selectNameFilter(Filters[2]);
-    FileOpenDialog->setDefaultSuffix(QStringLiteral("vtt"));
-    // Qt's dialog starts where the last one of the program was, and keeps a history.
-    FileOpenDialog->setDirectory(QDir::currentPath());
-    FileOpenDialog->setHistory({});
-}
-
 void TFormMain::ButtonOpenClick()
 {
     Memo->clear();
-    CreateFileOpenDialog();
-    const bool Chosen = FileOpenDialog->exec() == QDialog::Accepted
-        && !FileOpenDialog->selectedFiles().isEmpty();
-    const QString FileName = Chosen ? FileOpenDialog->selectedFiles().first() : QString();
-    FileOpenDialog.reset(); // gone with its completion pop-up before the run
-    if (Chosen) {
-        OpenSubtitleFile(QDir::toNativeSeparators(FileName));
+    const QString FileName = ChooseFileToOpen(this); // set up afresh for each intake
+    if (!FileName.isEmpty()) {
+        OpenSubtitleFile(FileName);
         return;
     }
     AddMessage(SCancelled);

@@ -4,10 +4,7 @@
 #include "ui_uFormMain.h"
 
 #include <QWidget>
-#include <memory>
 #include <optional>
-
-class QFileDialog;
 
 // The program's window: the log on the left, the information panel on the right. It owns the
 // conversion and is its host: the log is Memo, the name prompt a QInputDialog.
@@ -18,9 +15,6 @@ class TFormMain : public QWidget, public TConversion, public Ui::TFormMain
 public:
     explicit TFormMain(QWidget *Parent = nullptr);
     ~TFormMain() override;
-
-    // Built afresh for each intake, so that nothing of one run is remembered by the next.
-    std::unique_ptr<QFileDialog> FileOpenDialog;
 
     // Takes files as a drop of them: from the desktop's "Open with", or dropped on the window.
     void OpenFiles(const QStringList &Files);
@@ -50,7 +44,6 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-    void CreateFileOpenDialog();
     void ShowPictures();
     // Sizes the labels and the button to their texts, so that no font clips them.
     void FitTexts();

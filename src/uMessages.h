@@ -121,14 +121,21 @@ inline const QString SHelp = QStringLiteral(
     "  -              lit l'entrée standard et écrit sur la sortie standard ;\n"
     "                 le journal va alors sur la sortie d'erreur\n"
     "  --from FORMAT  format de l'entrée standard : vtt ou srt\n"
+    "  --keep-both    quand le fichier de sortie existe déjà, prend le premier nom libre,\n"
+    "                 comme Windows nomme une copie : « nom (2).srt », « nom (3).srt »...\n"
     "  --help         affiche cette aide et quitte\n"
     "  --version      affiche la version et quitte\n"
     "\n"
     "Quand le fichier de sortie existe déjà, un nouveau nom est demandé sur le terminal ;\n"
-    "si l'entrée standard n'est pas un terminal, la conversion de ce fichier est annulée.\n"
+    "si l'entrée standard n'est pas un terminal, ce fichier n'est pas converti (sauf avec\n"
+    "--keep-both). Aucun fichier n'est jamais remplacé.\n"
     "\n"
     "Code de sortie : 0 si tous les fichiers ont été convertis, 1 sinon, 2 en cas d'erreur\n"
     "d'utilisation.\n");
+inline const QString SNoTerminalToAsk = QStringLiteral(
+    "%1, et sans terminal aucun autre nom ne peut être demandé : ce fichier n'est pas converti "
+    "(--keep-both prend le premier nom libre).");
+inline const QString SCopyName = QStringLiteral("%1 (%2)"); // as Windows names a second copy
 inline const QString SVersion = QStringLiteral("Sublexa %1\n");
 inline const QString SProgramPrefix = QStringLiteral("sublexa-convert: ");
 inline const QString SUsageHint = QStringLiteral("Essayez « sublexa-convert --help ».");

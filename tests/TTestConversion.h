@@ -113,6 +113,16 @@ inline QStringList EntriesOf(const QString &Folder)
         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
 }
 
+// Lines of the command-line tool's log as it writes them to a file or a pipe: CR LF on Windows,
+// as every Windows program writes text there.
+inline QByteArray LogLines(QByteArray Text)
+{
+#ifdef Q_OS_WIN
+    Text.replace("\n", "\r\n");
+#endif
+    return Text;
+}
+
 // How a program run ended, and what it wrote.
 struct TRunResult
 {

@@ -13,6 +13,8 @@ private slots:
     void FailsOnAnyFile_data();
     void FailsOnAnyFile();
     void NeverOverwritesInABatch();
+    void KeepsBothWithTheNextFreeName();
+    void EndsLogLinesAsThePlatformDoes();
     void ConvertsStandardStreams();
     void ReadsTheLocalesAnsiCodePage_data();
     void ReadsTheLocalesAnsiCodePage();
@@ -46,7 +48,8 @@ void TCliTest::ConvertsEveryFile()
                         "- Analyse...\n- Analyse terminée.\n- Sauvegarde du fichier \"%2\"...\n"
                         "- Sauvegarde terminée.\n\nConversion terminée avec SUCCÈS.\n";
     QCOMPARE(QString::fromUtf8(Result.Out),
-             Log.arg("a.vtt", "a.srt") + "\n" + Log.arg("b.vtt", "b.srt"));
+             QString::fromUtf8(LogLines((Log.arg("a.vtt", "a.srt") + "\n"
+                                         + Log.arg("b.vtt", "b.srt")).toUtf8())));
     QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);
     QCOMPARE(ReadAll(Path("b.srt")), SimpleSrt);
 }
@@ -78,22 +81,67 @@ void TCliTest::FailsOnAnyFile()
     WriteAll(Path("bad.vtt"), "WEBVTT\n\n00:61.000 --> 00:62.000\n");
     const TRunResult Result = Run({Bad, "a.vtt"});
     QCOMPARE(Result.Status, 1);
-    QCOMPARE(Result.Err, Err);
+    QCOMPARE(Result.Err, LogLines(Err));
     const QList<QByteArray> Runs = Result.Out.split('\n');
-    QVERIFY(Runs.contains(LastLogLine));
-    QVERIFY(Result.Out.endsWith("Conversion terminée avec SUCCÈS.\n")); // the next file still runs
+    QVERIFY(Runs.contains(LogLines(LastLogLine + "\n").chopped(1)));
+    // the next file still runs
+    QVERIFY(Result.Out.endsWith(LogLines("Conversion terminée avec SUCCÈS.\n")));
     QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);
 }
 
+// Nobody is asked in a batch: the log says the name is taken and no terminal can give another.
 void TCliTest::NeverOverwritesInABatch()
 {
     WriteAll(Path("a.vtt"), SimpleVtt);
     WriteAll(Path("a.srt"), "old");
     const TRunResult Result = Run({"a.vtt"}, "b\n"); // standard input is a pipe, not a terminal
     QCOMPARE(Result.Status, 1);
-    QVERIFY(Result.Out.endsWith("\nConversion annulée à la demande de l'utilisateur.\n"));
+    QVERIFY(Result.Out.endsWith(
+        LogLines("- Analyse terminée.\n\nLe fichier \"a.srt\" existe déjà, et sans terminal "
+                 "aucun autre nom ne peut être demandé : ce fichier n'est pas converti "
+                 "(--keep-both prend le premier nom libre).\n")));
+    QCOMPARE(Result.Err, QByteArray());
     QCOMPARE(ReadAll(Path("a.srt")), QByteArray("old"));
-    QVERIFY(!QFile::exists(Path("b.srt")));
+    QCOMPARE(EntriesOf(FFolder->path()), QStringList({"a.srt", "a.vtt"}));
+}
+
+// --keep-both: the first free name, as Windows names copies, counted afresh for each file.
+void TCliTest::KeepsBothWithTheNextFreeName()
+{
+    WriteAll(Path("a.vtt"), SimpleVtt);
+    WriteAll(Path("a.srt"), "old");
+    WriteAll(Path("a (2).srt"), "older");
+    WriteAll(Path("b.vtt"), SimpleVtt);
+    WriteAll(Path("b.srt"), "old");
+    const TRunResult Result = Run({"--keep-both", "a.vtt", "b.vtt"});
+    QCOMPARE(Result.Status, 0);
+    QVERIFY(Result.Out.contains(LogLines("- Sauvegarde du fichier \"a (3).srt\"...\n")));
+    QVERIFY(Result.Out.contains(LogLines("- Sauvegarde du fichier \"b (2).srt\"...\n")));
+    QCOMPARE(ReadAll(Path("a (3).srt")), SimpleSrt);
+    QCOMPARE(ReadAll(Path("b (2).srt")), SimpleSrt);
+    QCOMPARE(ReadAll(Path("a.srt")), QByteArray("old"));
+    QCOMPARE(ReadAll(Path("a (2).srt")), QByteArray("older"));
+    QCOMPARE(EntriesOf(FFolder->path()),
+             QStringList({"a (2).srt", "a (3).srt", "a.srt", "a.vtt", "b (2).srt", "b.srt",
+                          "b.vtt"}));
+}
+
+// Through a pipe the log's lines end as the platform's text files do: CR LF on Windows, LF on
+// Linux; the converted bytes of "-" are left as they are.
+void TCliTest::EndsLogLinesAsThePlatformDoes()
+{
+    WriteAll(Path("a.vtt"), SimpleVtt);
+    const TRunResult Result = Run({"a.vtt"});
+    const qsizetype Lines = Result.Out.count('\n');
+    QCOMPARE(Lines, 10);
+#ifdef Q_OS_WIN
+    QCOMPARE(Result.Out.count("\r\n"), Lines);
+#else
+    QCOMPARE(Result.Out.count('\r'), 0);
+#endif
+    const TRunResult Stream = Run({"--from", "vtt", "-"}, SimpleVtt);
+    QCOMPARE(Stream.Out, SimpleSrt);
+    QCOMPARE(Stream.Err.count("\r\n"), Result.Out.count("\r\n"));
 }
 
 void TCliTest::ConvertsStandardStreams()
@@ -101,8 +149,8 @@ void TCliTest::ConvertsStandardStreams()
     TRunResult Result = Run({"--from", "vtt", "-"}, SimpleVtt);
     QCOMPARE(Result.Status, 0);
     QCOMPARE(Result.Out, SimpleSrt);
-    QVERIFY(Result.Err.startsWith("Fichier source : (entrée standard)\n"));
-    QVERIFY(Result.Err.endsWith("Conversion terminée avec SUCCÈS.\n"));
+    QVERIFY(Result.Err.startsWith(LogLines("Fichier source : (entrée standard)\n")));
+    QVERIFY(Result.Err.endsWith(LogLines("Conversion terminée avec SUCCÈS.\n")));
 
     Result = Run({"--from=srt", "-"}, "1\n00:00:01,000 --> 00:00:02,000\nA\n");
     QCOMPARE(Result.Out, QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n"));
@@ -115,7 +163,7 @@ void TCliTest::ConvertsStandardStreams()
     QCOMPARE(Result.Status, 1);
     QCOMPARE(Result.Out, QByteArray());
     QVERIFY(Result.Err.endsWith(
-        "ERREUR : Le fichier source ne contient aucune ligne de temps (-->).\n"));
+        LogLines("ERREUR : Le fichier source ne contient aucune ligne de temps (-->).\n")));
 }
 
 void TCliTest::ReadsTheLocalesAnsiCodePage_data()
@@ -175,7 +223,7 @@ void TCliTest::RejectsUsage()
     QCOMPARE(Result.Status, 2);
     QCOMPARE(Result.Out, QByteArray());
     QVERIFY(Result.Err.startsWith("sublexa-convert: "));
-    QVERIFY(Result.Err.endsWith("Essayez « sublexa-convert --help ».\n"));
+    QVERIFY(Result.Err.endsWith(LogLines("Essayez « sublexa-convert --help ».\n")));
     QVERIFY(!QFile::exists(Path("a.srt")));
 }
 
@@ -183,10 +231,12 @@ void TCliTest::TellsHelpAndVersion()
 {
     TRunResult Result = Run({"--version"});
     QCOMPARE(Result.Status, 0);
-    QCOMPARE(Result.Out, QByteArray("Sublexa 1.0\n"));
+    QCOMPARE(Result.Out, LogLines("Sublexa 1.0.0\n"));
     Result = Run({"--help"});
     QCOMPARE(Result.Status, 0);
-    QVERIFY(Result.Out.startsWith("Utilisation : sublexa-convert [OPTION]... FICHIER...\n"));
+    QVERIFY(Result.Out.startsWith(
+        LogLines("Utilisation : sublexa-convert [OPTION]... FICHIER...\n")));
+    QVERIFY(Result.Out.contains("--keep-both")); // as the manual page has it
 }
 
 QTEST_GUILESS_MAIN(TCliTest)

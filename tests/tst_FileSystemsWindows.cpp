@@ -79,7 +79,7 @@ void TFileSystemsWindowsTest::ReportsAFileHeldOpen()
     QCOMPARE(Result.Status, 1);
     QCOMPARE(QString::fromUtf8(Result.Err),
              QString("sublexa-convert: Impossible d'ouvrir le fichier \"a.vtt\". Le fichier est "
-                     "utilisé par un autre programme.\n"));
+                     "utilisé par un autre programme.\r\n"));
     QCOMPARE(Files(), QStringList {"a.vtt"});
 }
 

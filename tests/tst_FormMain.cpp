@@ -6,6 +6,7 @@
 #include "uFormMain.h"
 
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -18,6 +19,10 @@
 #include <QStyle>
 #include <QtTest>
 #include <functional>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <commctrl.h>
+#endif
 
 // The window, driven headless: real widgets, real dialogs answered as they open.
 class TFormMainTest : public QObject
@@ -39,6 +44,10 @@ private slots:
     void ClosesOnEscapeRelease_data();
     void ClosesOnEscapeRelease();
     void OpenButtonCancelled();
+    void OpenDialogKeepsNothing();
+#ifdef Q_OS_WIN
+    void OpenDialogStartsInTheDocuments();
+#endif
     void OpenButtonConverts();
     void DropsOneFile();
     void DropsSeveralFiles();
@@ -68,6 +77,8 @@ private slots:
 private:
     // Answers the next modal dialog of type T with Answer, as soon as it is shown.
     template<typename T> void WhenShown(std::function<void(T *)> Answer);
+    // Cancels the next file dialog as soon as it is shown, after Look has seen it.
+    void CancelTheOpenDialog(std::function<void()> Look = {});
     // Drops Files as the window system does: onto the window, at the place of Onto (the log
     // unless told), where the window finds the widget that takes it; then lets the intake run.
     void Drop(const QStringList &Files, QWidget *Onto = nullptr);
@@ -95,6 +106,102 @@ const QString Success = "Conversion terminée avec SUCCÈS.";
 #else
 #define SKIP_WITH_THE_SYSTEMS_FILE_DIALOG()
 #endif
+
+#ifdef Q_OS_WIN
+// The system's open dialog of this program, once it shows, found by its title.
+HWND SystemsOpenDialog()
+{
+    HWND Found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND Window, LPARAM Result) {
+            wchar_t Title[256];
+            ::GetWindowTextW(Window, Title, 256);
+            if (!::IsWindowVisible(Window)
+                || QString::fromWCharArray(Title)
+                    != "Sélectionner un fichier de sous-titres à convertir...")
+                return TRUE;
+            *reinterpret_cast<HWND *>(Result) = Window;
+            return FALSE;
+        },
+        LPARAM(&Found));
+    return Found;
+}
+
+// The names the system's dialog lists: the items of its shell view, as a person reads them.
+QStringList ListedNames(HWND Dialog)
+{
+    HWND List = nullptr;
+    ::EnumChildWindows(
+        Dialog,
+        [](HWND Window, LPARAM Result) {
+            wchar_t Class[64];
+            ::GetClassNameW(Window, Class, 64);
+            if (QString::fromWCharArray(Class) != "SysListView32")
+                return TRUE;
+            *reinterpret_cast<HWND *>(Result) = Window;
+            return FALSE;
+        },
+        LPARAM(&List));
+    QStringList Names;
+    const int Count = List ? int(::SendMessageW(List, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    for (int Item = 0; Item < Count; ++Item) {
+        wchar_t Text[MAX_PATH] = {};
+        LVITEMW Row = {};
+        Row.iSubItem = 0;
+        Row.pszText = Text;
+        Row.cchTextMax = MAX_PATH;
+        ::SendMessageW(List, LVM_GETITEMTEXTW, Item, LPARAM(&Row));
+        Names << QString::fromWCharArray(Text);
+    }
+    return Names;
+}
+#endif
+
+#ifdef Q_OS_WIN
+// As the system classes the family: a sans-serif (FF_SWISS).
+bool IsSansSerif(const QString &Family)
+{
+    LOGFONTW Font = {};
+    Font.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(Font.lfFaceName, reinterpret_cast<const wchar_t *>(Family.utf16()), LF_FACESIZE - 1);
+    BYTE Kind = 0xFF;
+    const HDC Screen = ::GetDC(nullptr);
+    ::EnumFontFamiliesExW(
+        Screen, &Font,
+        [](const LOGFONTW *Found, const TEXTMETRICW *, DWORD, LPARAM Result) {
+            *reinterpret_cast<BYTE *>(Result) = Found->lfPitchAndFamily & 0xF0;
+            return 0;
+        },
+        LPARAM(&Kind), 0);
+    ::ReleaseDC(nullptr, Screen);
+    return Kind == FF_SWISS;
+}
+
+#endif
+
+void TFormMainTest::CancelTheOpenDialog(std::function<void()> Look)
+{
+#ifdef Q_OS_WIN
+    auto *Timer = new QTimer(this);
+    connect(Timer, &QTimer::timeout, this, [Timer, Look] {
+        if (const HWND Dialog = SystemsOpenDialog()) {
+            Timer->stop();
+            Timer->deleteLater();
+            if (Look)
+                Look();
+            ::PostMessageW(Dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    Timer->start(10);
+#else
+    WhenShown<QFileDialog>([Look](QFileDialog *Dialog) {
+        if (Look)
+            Look();
+        Dialog->reject();
+    });
+#endif
+}
 
 template<typename T> void TFormMainTest::WhenShown(std::function<void(T *)> Answer)
 {
@@ -143,6 +250,11 @@ void TFormMainTest::SendKey(QWidget *Window, QEvent::Type Type, bool Repeat, qui
 
 void TFormMainTest::initTestCase()
 {
+#ifndef Q_OS_WIN
+    // The user's configuration folder, watched: nothing may be written there.
+    static QTemporaryDir Settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Settings.path()));
+#endif
     InitializeApplication(*qApp);
 }
 
@@ -284,7 +396,16 @@ void TFormMainTest::IsAFixedWindow()
 #ifdef Q_OS_WIN
     QCOMPARE(QApplication::style()->name(), QString("windowsvista"));
 #endif
+#ifdef Q_OS_WIN
+    // Windows' own Tahoma; where the system has none (Wine without its fonts), a sans-serif.
+    const QString Family = QFontInfo(FForm->Label3->font()).family();
+    if (QFontDatabase::hasFamily("Tahoma"))
+        QCOMPARE(Family, QString("Tahoma"));
+    else
+        QVERIFY2(IsSansSerif(Family), qPrintable(Family));
+#else
     QCOMPARE(QFontInfo(FForm->font()).family(), QString("Tahoma")); // Wine's, loaded if need be
+#endif
     QCOMPARE(FForm->font().pointSize(), 8);
     QCOMPARE(FForm->LabelAppli->font().pointSize(), 24);
     QVERIFY(FForm->Label3->font().bold());
@@ -340,10 +461,65 @@ void TFormMainTest::ClosesOnEscapeRelease()
 void TFormMainTest::OpenButtonCancelled()
 {
     FForm->Memo->setPlainText("typed by the user");
-    WhenShown<QFileDialog>([](QFileDialog *Dialog) { Dialog->reject(); });
+    CancelTheOpenDialog();
     QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
     QCOMPARE(Log(), QStringList {"Conversion annulée à la demande de l'utilisateur."});
 }
+
+// The program has no settings: opening, cancelling and reopening the dialog leaves nothing in
+// the registry (Windows) or the user's configuration folder (Linux).
+void TFormMainTest::OpenDialogKeepsNothing()
+{
+#ifdef Q_OS_WIN
+    auto Registry = [this] {
+        const QString File = QDir::toNativeSeparators(FFolder->filePath("user.reg"));
+        QFile::remove(File);
+        const TRunResult Result = RunProgram("reg.exe", {"export", "HKCU", File, "/y"}, ".");
+        return Result.Status == 0 ? ReadAll(File) : QByteArray("reg export failed");
+    };
+#else
+    const QString Settings = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).path();
+    auto Registry = [Settings] { return EntriesOf(Settings).join(u'\n').toUtf8(); };
+#endif
+    const QByteArray Before = Registry();
+    for (int Time = 0; Time < 2; ++Time) {
+        CancelTheOpenDialog();
+        QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
+        QCOMPARE(Log(), QStringList {"Conversion annulée à la demande de l'utilisateur."});
+    }
+    FForm.reset();
+    QCOMPARE(Registry(), Before);
+}
+
+#ifdef Q_OS_WIN
+// The system's dialog starts where Windows starts a program's first one, the user's documents,
+// never in the program's own folder, which the Start menu's shortcut makes the current one.
+void TFormMainTest::OpenDialogStartsInTheDocuments()
+{
+    const QString Key
+        = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const QString Documents = QDir::toNativeSeparators(FFolder->filePath("Documents"));
+    QVERIFY(QDir().mkpath(Documents));
+    WriteAll(Documents + "\\in-the-documents.srt", SimpleSrt);
+    const QString Program = FFolder->filePath("Program");
+    QVERIFY(QDir().mkpath(Program));
+    WriteAll(Program + "/in-the-program.srt", SimpleSrt);
+    QCOMPARE(RunProgram("reg.exe", {"add", Key, "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d",
+                                    Documents, "/f"}, ".").Status, 0);
+    const QString Current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Program));
+    QStringList Listed;
+    CancelTheOpenDialog([&] {
+        QTRY_VERIFY(!(Listed = ListedNames(SystemsOpenDialog())).isEmpty());
+    });
+    QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
+    QDir::setCurrent(Current);
+    RunProgram("reg.exe", {"add", Key, "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d",
+                           "%USERPROFILE%\\Documents", "/f"}, ".");
+    QVERIFY2(Listed.filter("in-the-documents").size() == 1, qPrintable(Listed.join(", ")));
+    QVERIFY(Listed.filter("in-the-program").isEmpty());
+}
+#endif
 
 void TFormMainTest::OpenButtonConverts()
 {
