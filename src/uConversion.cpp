@@ -166,10 +166,14 @@ void TConversion::Analyse(TNewFile &Output)
 }
 
 // The cue pass: everything before the first timing line is header; cue numbers and identifiers
-// (the line right before a timing line) are dropped, cues renumbered from 1, timing lines
-// rewritten, text copied as it is, and never two empty lines in a row. A source with a mark may
-// hold any character, and only UTF-8 keeps them all; 8-bit text that is not UTF-8 becomes UTF-8
-// in a WebVTT output. False when the source turns out not to be the UTF-8 it was taken for.
+// (a line that starts a block and is followed by a timing line) are dropped, cues renumbered
+// from 1, timing lines rewritten, text copied as it is, and never two empty lines in a row.
+// A line right before a timing line that continues a cue stays in it, as browsers and SubRip
+// readers keep it. SubRip readers take a blank line followed by text as part of the cue, where
+// WebVTT would end the cue there: in a WebVTT output that blank line is left out. A source with
+// a mark may hold any character, and only UTF-8 keeps them all; 8-bit text that is not UTF-8
+// becomes UTF-8 in a WebVTT output. False when the source turns out not to be the UTF-8 it was
+// taken for.
 bool TConversion::AnalyseOnce(TNewFile &Output)
 {
     const bool VttSource = FSourceSubtitleFileFormat == sffVtt;
@@ -184,6 +188,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
     qsizetype CueCount = 0;
     bool InComment = false;
     bool PreviousIsEmpty = false;
+    bool BlankPending = false; // in SubRip, until the next line tells whether it ends a cue
     while (FSource.Advance()) {
         if (TakenForUtf8 && !FSource.IsUtf8())
             return false;
@@ -193,18 +198,25 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         if (Arrow >= 0) {
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field);
             InComment = false;
+            BlankPending = false;
         } else if (CueCount == 0 || (InComment && !Line.isEmpty())) {
             // header, or a comment
         } else if (Line.isEmpty()) {
             InComment = false;
-            AddSeparatingEmptyLine();
+            if (VttSource)
+                AddSeparatingEmptyLine();
+            else
+                BlankPending = true;
         } else if (VttSource && PreviousIsEmpty && IsNoteLine(Line)) {
             InComment = true;
-        } else if (!NextIsTiming) {
+        } else if (!NextIsTiming || !PreviousIsEmpty) {
             FDest.Add(Line);
+            BlankPending = false;
         }
         PreviousIsEmpty = Line.isEmpty();
     }
+    if (BlankPending)
+        AddSeparatingEmptyLine();
     if (TakenForUtf8 && !FSource.IsUtf8())
         return false;
     if (VttSource && CueCount == 0) {

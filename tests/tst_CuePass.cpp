@@ -28,6 +28,13 @@ void TCuePassTest::WorkedExamples_data()
                                       << "worked-example.expected.srt";
     QTest::newRow("SubRip to WebVTT") << "worked-example.srt"
                                       << "worked-example.expected.vtt";
+    // Cues written without a blank line between them, as youtube-dl wrote them: each last line
+    // stays in its cue.
+    QTest::newRow("cues without blank lines between them") << "cue-spacing.vtt"
+                                                           << "cue-spacing.expected.srt";
+    // A blank line inside a SubRip cue, which SubRip readers read through: left out of WebVTT.
+    QTest::newRow("blank line inside a SubRip cue") << "blank-line-in-cue.srt"
+                                                    << "blank-line-in-cue.expected.vtt";
 }
 
 void TCuePassTest::WorkedExamples()
@@ -70,13 +77,31 @@ void TCuePassTest::Converts_data()
         << Cue1 + "A\r\n\r\n" + Cue2 + "B\r\n";
     QTest::newRow("NOTE inside a cue is text") << ".vtt" << Head + "NOTE text\n\nNOTEBOOK\n"
                                                << Cue1 + "NOTE text\r\n\r\nNOTEBOOK\r\n";
-    QTest::newRow("NOTE in SubRip is text")
+    QTest::newRow("NOTE in SubRip is text of its cue")
         << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\nNOTE x\n")
-        << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n"
+        << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n"
                       "NOTE x\r\n");
-    QTest::newRow("line before a timing line taken for an identifier")
-        << ".vtt" << Head + "A\nB\n00:03.000 --> 00:04.000\nC"
+    QTest::newRow("line that starts a block before a timing line taken for an identifier")
+        << ".vtt" << Head + "A\n\nid\n00:03.000 --> 00:04.000\nC"
         << Cue1 + "A\r\n\r\n" + Cue2 + "C\r\n";
+    QTest::newRow("cue's last line before the next timing line stays in the cue")
+        << ".vtt" << Head + "A\nB\n00:03.000 --> 00:04.000\nC"
+        << Cue1 + "A\r\nB\r\n\r\n" + Cue2 + "C\r\n";
+    QTest::newRow("line between two timing lines is the first cue's text")
+        << ".vtt" << Head + "B\n00:03.000 --> 00:04.000\nC"
+        << Cue1 + "B\r\n\r\n" + Cue2 + "C\r\n";
+    QTest::newRow("SubRip cue number without a blank line before it is text")
+        << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> "
+                                "00:00:04,000\nB\n")
+        << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n2\r\n\r\n"
+                      "2\r\n00:00:03.000 --> 00:00:04.000\r\nB\r\n");
+    QTest::newRow("blank lines inside a SubRip cue left out of WebVTT")
+        << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\n\nB\n\n2\n"
+                                "00:00:03,000 --> 00:00:04,000\nC\n\n")
+        << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\nB\r\n\r\n"
+                      "2\r\n00:00:03.000 --> 00:00:04.000\r\nC\r\n\r\n");
+    QTest::newRow("text after a blank line in WebVTT copied as it stands")
+        << ".vtt" << Head + "A\n\nB\n" << Cue1 + "A\r\n\r\nB\r\n";
     QTest::newRow("blank lines collapsed, not removed") << ".vtt" << Head + "A\n\n\n\nB\n\n\n"
                                                         << Cue1 + "A\r\n\r\nB\r\n\r\n";
     QTest::newRow("cue settings dropped, spaces ignored")
