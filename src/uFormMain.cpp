@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <QUrl>
 
 namespace {
@@ -107,6 +109,13 @@ void TFormMain::FormCreate()
 }
 
 // Drawn for the density of the screen the window is on, and again when it moves to another one.
+// Pictures and the text's ink are the screen's own.
+void TFormMain::ScreenChanged()
+{
+    ShowPictures();
+    FitTexts();
+}
+
 void TFormMain::ShowPictures()
 {
     const qreal Density = devicePixelRatioF();
@@ -115,6 +124,42 @@ void TFormMain::ShowPictures()
     ImagePayPal->setPixmap(BuiltInPicture(QStringLiteral("paypal"), QSize(230, 58), Density));
 }
 
+namespace {
+
+// How far the ink of a label's one line of text reaches above and below the line the font gives
+// it, in whole pixels: the label drawn, at the given density, with a line's room above and below.
+QMargins InkOvershoot(QLabel *Label, qreal Density)
+{
+    const QRect Place = Label->geometry();
+    const QMargins Margins = Label->contentsMargins();
+    const int Room = Label->fontMetrics().height();
+    Label->setContentsMargins(0, Room, 0, Room);
+    Label->resize(Label->sizeHint());
+    QImage Canvas(QSizeF(QSizeF(Label->size()) * Density).toSize(),
+                  QImage::Format_ARGB32_Premultiplied);
+    Canvas.setDevicePixelRatio(Density);
+    Canvas.fill(Qt::transparent);
+    Label->render(&Canvas, {}, {}, QWidget::DrawChildren);
+    const int Line = Label->height() - 2 * Room;
+    Label->setContentsMargins(Margins);
+    Label->setGeometry(Place);
+    int Top = Canvas.height(), Bottom = -1;
+    for (int Y = 0; Y < Canvas.height(); ++Y) {
+        const auto *Row = reinterpret_cast<const QRgb *>(Canvas.constScanLine(Y));
+        if (std::any_of(Row, Row + Canvas.width(), [](QRgb Pixel) { return qAlpha(Pixel); })) {
+            Top = qMin(Top, Y);
+            Bottom = Y;
+        }
+    }
+    if (Bottom < 0)
+        return {};
+    const int Above = qMax(0, int(std::ceil(Room - Top / Density)));
+    const int Below = qMax(0, int(std::ceil((Bottom + 1) / Density - Room - Line)));
+    return QMargins(0, Above, 0, Below);
+}
+
+} // namespace
+
 void TFormMain::FitTexts()
 {
     // Labels size themselves to their text, about the same centre (or left edge). The design is
@@ -122,16 +167,25 @@ void TFormMain::FitTexts()
     for (QLabel *Label : findChildren<QLabel *>()) {
         if (!Label->pixmap().isNull())
             continue; // a picture
-        const QRect Designed = Label->geometry();
+        if (!FDesigned.contains(Label))
+            FDesigned.insert(Label, Label->geometry());
+        const QRect Designed = FDesigned.value(Label);
         const int Room = Label->parentWidget()->width() - 4;
         while (Label->sizeHint().width() > Room && Label->font().pointSizeF() > 6) {
             QFont Smaller = Label->font();
             Smaller.setPointSizeF(Smaller.pointSizeF() - 0.5);
             Label->setFont(Smaller);
         }
+        // A box one line of the font high holds the font's ascent and descent, but some glyphs
+        // reach past them: the accent of "É" in Tahoma as FreeType draws it, unhinted. The box
+        // grows by what the ink overshoots, as drawn on this screen, the text staying put.
+        const QMargins Overshoot = InkOvershoot(Label, devicePixelRatioF());
+        Label->setContentsMargins(Overshoot);
         Label->adjustSize();
-        if (Label->alignment() & Qt::AlignHCenter)
-            Label->move(Designed.center().x() - Label->width() / 2, Designed.y());
+        const int Left = Label->alignment() & Qt::AlignHCenter
+            ? Designed.center().x() - Label->width() / 2
+            : Designed.x();
+        Label->move(Left, Designed.y() - Overshoot.top());
     }
     ButtonOpen->resize(qMax(265, ButtonOpen->sizeHint().width()), ButtonOpen->height());
 }
@@ -153,8 +207,9 @@ void TFormMain::showEvent(QShowEvent *Event)
     QWidget::showEvent(Event);
     if (Event->spontaneous())
         return;
+    ScreenChanged(); // the screen it shows on is known now
     CentreOnScreen(this);
-    connect(windowHandle(), &QWindow::screenChanged, this, &TFormMain::ShowPictures,
+    connect(windowHandle(), &QWindow::screenChanged, this, &TFormMain::ScreenChanged,
             Qt::UniqueConnection);
     Guarded([this] { FormShow(); });
 }

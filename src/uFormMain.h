@@ -3,6 +3,7 @@
 #include "uConversion.h"
 #include "ui_uFormMain.h"
 
+#include <QHash>
 #include <QWidget>
 #include <optional>
 
@@ -44,6 +45,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void ScreenChanged();
     void ShowPictures();
     // Sizes the labels and the button to their texts, so that no font clips them.
     void FitTexts();
@@ -53,6 +55,7 @@ private:
     void OpenAddress(const QString &Address);
     void PreviewKey(QKeyEvent *Key);
 
+    QHash<const QLabel *, QRect> FDesigned; // each label's place in the layout, as designed
     bool FEscapePressed = false; // an Escape release counts only after its press here
     std::optional<quint64> FEscapeReleasedAt; // time of the last Escape release here
     bool FCreated = false;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QListView>
@@ -66,6 +67,8 @@ private slots:
     void SpeaksFrench();
     void TabMovesThroughTheControls();
     void NeverClipsText();
+    void DrawsEveryLetterWhole_data();
+    void DrawsEveryLetterWhole();
     void AsksForANameInADialog_data();
     void AsksForANameInADialog();
     void ShowsFailuresInAMessageBox();
@@ -317,10 +320,11 @@ void TFormMainTest::HasItsLayout()
         return;
     auto *Label = qobject_cast<QLabel *>(Widget);
     if (Label && !Label->text().isEmpty()) {
-        // A label sizes itself to its text, about its designed centre (or its left edge).
+        // A label sizes itself to its text, about its designed centre (or its left edge); its
+        // line of text stays at the designed top, the box reaching past it as far as the ink.
         QCOMPARE(Label->text().contains("mailto:") ? QString() : Label->text(), Text);
         QCOMPARE(Label->size(), Label->sizeHint());
-        QCOMPARE(Label->y(), Geometry.y());
+        QCOMPARE(Label->y() + Label->contentsMargins().top(), Geometry.y());
         if (Label->alignment() & Qt::AlignHCenter)
             QVERIFY(qAbs(Label->geometry().center().x() - Geometry.center().x()) <= 1);
         else
@@ -912,6 +916,105 @@ void TFormMainTest::NeverClipsText()
         QVERIFY2(Widget->width() >= Widget->sizeHint().width(), qPrintable(Name));
         QVERIFY2(Widget->parentWidget()->rect().contains(Widget->geometry()), qPrintable(Name));
     }
+}
+
+void TFormMainTest::DrawsEveryLetterWhole_data()
+{
+    QTest::addColumn<QString>("Name");
+    for (const char *Name :
+         {"ButtonOpen", "Label7", "LabelAppli", "LabelVersion", "Label5", "Label6", "Label8",
+          "Label3", "Label1", "Label2", "Label4", "LinkLabelEmail", "NamePrompt"})
+        QTest::newRow(Name) << Name;
+}
+
+// Every text drawn whole, accents and descenders included: the widget is drawn again, as it is,
+// in the middle of a canvas with room to spare on every side; ink there outside the widget's
+// place is ink the window cuts off. The widget as grabbed must hold the same ink as the middle.
+void TFormMainTest::DrawsEveryLetterWhole()
+{
+    QFETCH(QString, Name);
+    std::unique_ptr<QInputDialog> Prompt;
+    QWidget *Widget = FForm->findChild<QWidget *>(Name);
+    if (Name == "NamePrompt") {
+        Prompt = std::make_unique<QInputDialog>(FForm.get());
+        Prompt->setLabelText("Saisissez un nouveau nom SANS extension :");
+        Prompt->show();
+        Widget = Prompt->findChild<QLabel *>();
+    }
+    QVERIFY(Widget);
+    const int Room = 8;
+    const qreal Density = Widget->devicePixelRatioF();
+    const QImage Grabbed = Widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The ground is the colour of most of the grabbed pixels; ink is every pixel of another.
+    QHash<QRgb, int> Colours;
+    for (int Y = 0; Y < Grabbed.height(); ++Y)
+        for (int X = 0; X < Grabbed.width(); ++X)
+            ++Colours[Grabbed.pixel(X, Y)];
+    QRgb Ground = 0;
+    for (auto It = Colours.cbegin(); It != Colours.cend(); ++It)
+        if (It.value() > Colours.value(Ground))
+            Ground = It.key();
+    auto Ink = [Ground](const QImage &Image, const QRect &Inside, bool Outside) {
+        int Count = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                if (Inside.contains(X, Y) != Outside && Image.pixel(X, Y) != Ground)
+                    ++Count;
+        return Count;
+    };
+    // The text alone, without the button's bevel: drawn as the style draws a button's label.
+    auto Draw = [&](QSize Size, QPoint At) {
+        QImage Canvas((QSizeF(Size) * Density).toSize(), QImage::Format_RGB32);
+        Canvas.setDevicePixelRatio(Density);
+        Canvas.fill(Ground);
+        QPainter Painter(&Canvas);
+        if (auto *Button = qobject_cast<QPushButton *>(Widget)) {
+            Painter.setFont(Button->font());
+            Button->style()->drawItemText(&Painter, QRect(At, Button->size()),
+                                          Qt::AlignCenter | Qt::TextShowMnemonic,
+                                          Button->palette(), true, Button->text(),
+                                          QPalette::ButtonText);
+        } else {
+            auto *Label = qobject_cast<QLabel *>(Widget);
+            QLabel Twin;
+            Twin.setAttribute(Qt::WA_DontShowOnScreen);
+            Twin.setFont(Label->font());
+            Twin.setTextFormat(Label->textFormat());
+            Twin.setText(Label->text());
+            Twin.setAlignment(Label->alignment());
+            Twin.setWordWrap(Label->wordWrap());
+            Twin.setStyleSheet(Label->styleSheet());
+            Twin.setAutoFillBackground(false);
+            Twin.setAttribute(Qt::WA_NoSystemBackground);
+            const QMargins Margins = Label->contentsMargins();
+            Twin.setContentsMargins(Margins + QMargins(At.x(), At.y(), Size.width() - At.x()
+                                                           - Label->width(),
+                                                       Size.height() - At.y() - Label->height()));
+            Twin.resize(Size);
+            Twin.render(&Painter, {}, {}, QWidget::DrawChildren);
+        }
+        return Canvas;
+    };
+    const QSize Size = Widget->size();
+    const QImage Spacious = Draw(Size + QSize(2 * Room, 2 * Room), {Room, Room});
+    const QRect Place((QPointF(Room, Room) * Density).toPoint(), (QSizeF(Size) * Density).toSize());
+    const int Cut = Ink(Spacious, Place, true);
+    if (Cut) {
+        Spacious.save(QDir::temp().filePath("uncut-" + Name + ".png"));
+        Grabbed.save(QDir::temp().filePath("cut-" + Name + ".png"));
+    }
+    // The drawing again is the widget's own: the same ink where the widget is (a button's text
+    // is drawn alone, without its bevel).
+    QVERIFY(Ink(Spacious, Place, false) > 0);
+    if (!qobject_cast<QPushButton *>(Widget))
+        QCOMPARE(Ink(Grabbed, Grabbed.rect(), false), Ink(Spacious, Place, false));
+    const QRect Above(0, 0, Spacious.width(), Place.top());
+    const QRect Below(0, Place.bottom() + 1, Spacious.width(), Spacious.height());
+    QVERIFY2(Cut == 0, qPrintable(QString("%1 pixels of ink cut off, %2 above, %3 below, at %4")
+                                      .arg(Cut)
+                                      .arg(Ink(Spacious, Above, false))
+                                      .arg(Ink(Spacious, Below, false))
+                                      .arg(Density)));
 }
 
 QTEST_MAIN(TFormMainTest)
