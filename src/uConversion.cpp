@@ -1,4 +1,5 @@
 #include "uConversion.h"
+#include "uCueText.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
 #include "uMessages.h"
@@ -185,6 +186,9 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         FDest.Add({});
     }
     QByteArray Field;
+    TCueText CueText(!VttSource);
+    QByteArray Translated;
+    QByteArray Placement; // for the cue's first line of SubRip text
     qsizetype CueCount = 0;
     bool InComment = false;
     bool PreviousIsEmpty = false;
@@ -196,7 +200,17 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         const qsizetype Arrow = FSource.Arrow();
         const bool NextIsTiming = FSource.NextArrow() >= 0;
         if (Arrow >= 0) {
-            AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field);
+            // Where the cue is placed, in the target's terms: WebVTT settings from a leading
+            // {\anN}, or {\anN} from WebVTT's line: and align: settings.
+            QByteArrayView End = Line.sliced(Arrow + 3);
+            while (End.startsWith(' ') || End.startsWith('\t'))
+                End = End.sliced(1);
+            while (!End.isEmpty() && End[0] != ' ' && End[0] != '\t')
+                End = End.sliced(1);
+            Placement = VttSource ? TCueText::SubRipPlacement(End) : QByteArray();
+            AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
+                   VttSource ? QByteArray() : TCueText::WebVttSettings(FSource.NextLine()));
+            CueText.BeginCue();
             InComment = false;
             BlankPending = false;
         } else if (CueCount == 0 || (InComment && !Line.isEmpty())) {
@@ -210,8 +224,20 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         } else if (VttSource && PreviousIsEmpty && IsNoteLine(Line)) {
             InComment = true;
         } else if (!NextIsTiming || !PreviousIsEmpty) {
-            FDest.Add(Line);
             BlankPending = false;
+            QByteArrayView Text = Line;
+            if (!CueText.IsPlain(Line)) {
+                if (!CueText.Translate(Line, Translated))
+                    continue;
+                Text = Translated;
+            }
+            if (!Placement.isEmpty()) {
+                Placement += Text;
+                FDest.Add(Placement);
+                Placement.clear();
+            } else {
+                FDest.Add(Text);
+            }
         }
         PreviousIsEmpty = Line.isEmpty();
     }
@@ -229,18 +255,20 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
 }
 
 void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
-                         qsizetype CueNumber, QByteArray &Field)
+                         qsizetype CueNumber, QByteArray &Field, QByteArrayView Settings)
 {
     const TTimeText Start = GetCorrectTime(LineIndex, WithoutSpaces(Line.first(At), Field), 1);
     const TTimeText End = GetCorrectTime(LineIndex, WithoutSpaces(Line.sliced(At + 3), Field), 2);
     AddSeparatingEmptyLine();
     char Number[24];
     FDest.Add(QByteArrayView(Number, std::to_chars(Number, Number + sizeof Number, CueNumber).ptr));
-    char Timing[Start.size() + 5 + End.size()];
+    char Timing[Start.size() + 5 + End.size() + 64];
     std::memcpy(Timing, Start.data(), Start.size());
     std::memcpy(Timing + Start.size(), " --> ", 5);
     std::memcpy(Timing + Start.size() + 5, End.data(), End.size());
-    FDest.Add(QByteArrayView(Timing, sizeof Timing));
+    const qsizetype Length = Start.size() + 5 + End.size();
+    std::memcpy(Timing + Length, Settings.data(), size_t(qMin(Settings.size(), qsizetype(64))));
+    FDest.Add(QByteArrayView(Timing, Length + qMin(Settings.size(), qsizetype(64))));
 }
 
 void TConversion::AddSeparatingEmptyLine()

@@ -51,9 +51,10 @@ private:
     void ReadSource();
     void Analyse(TNewFile &Output);
     bool AnalyseOnce(TNewFile &Output);
-    // Appends the cue of the timing line at LineIndex, whose arrow is at At.
+    // Appends the cue of the timing line at LineIndex, whose arrow is at At, with the target's
+    // cue Settings.
     void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,
-                QByteArray &Field);
+                QByteArray &Field, QByteArrayView Settings);
     void AddSeparatingEmptyLine();
     void EndRun();
     [[noreturn]] void ReportTimeError(qsizetype LineIndex, const QString &Detail,

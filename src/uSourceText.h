@@ -40,6 +40,7 @@ public:
     // next call.
     bool Advance();
     QByteArrayView Line() const { return View(FLine); }
+    QByteArrayView NextLine() const { return View(FNext); }
     // Where the first arrow "-->" of the line, or of the line after it, starts, or -1: found with
     // the line's end.
     qsizetype Arrow() const { return FLine.Arrow; }

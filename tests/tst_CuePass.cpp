@@ -104,9 +104,9 @@ void TCuePassTest::Converts_data()
         << ".vtt" << Head + "A\n\nB\n" << Cue1 + "A\r\n\r\nB\r\n";
     QTest::newRow("blank lines collapsed, not removed") << ".vtt" << Head + "A\n\n\n\nB\n\n\n"
                                                         << Cue1 + "A\r\n\r\nB\r\n\r\n";
-    QTest::newRow("cue settings dropped, spaces ignored")
+    QTest::newRow("a cue at the top placed so, other settings dropped, spaces ignored")
         << ".vtt" << QByteArray("WEBVTT\n\n 00:01.000-->  00:02.000 align:start line:0\nA")
-        << Cue1 + "A\r\n";
+        << Cue1 + "{\\an7}A\r\n";
     QTest::newRow("NUL kept") << ".vtt" << Head + QByteArray("A\0B\n", 4)
                               << Cue1 + QByteArray("A\0B\r\n", 5);
     QTest::newRow("lone CR line ends")
