@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,7 @@ qsizetype CharacterReference(QByteArrayView Text, QByteArray &Out)
 void TCueText::BeginCue()
 {
     FStyles.clear();
+    FPending.clear();
     FNodes.clear();
 }
 
@@ -115,31 +117,43 @@ bool TCueText::Translate(QByteArrayView Line, QByteArray &Out)
     return !Out.isEmpty() || Line.isEmpty();
 }
 
-void TCueText::Open(char Style, QByteArray &Out)
+// A style is written open with the first text it holds, so that no tag pair stays empty.
+void TCueText::Open(char Style)
 {
-    if (FStyles.contains(Style))
-        return;
-    FStyles += Style;
-    Out += '<';
-    Out += Style;
-    Out += '>';
+    if (!FStyles.contains(Style) && !FPending.contains(Style))
+        FPending += Style;
 }
 
-// Closed where it stands: the styles opened inside it are closed with it and opened again after.
+// Closed where it stands: the styles opened inside it are closed with it and opened again
+// before the text that follows.
 void TCueText::Close(char Style, QByteArray &Out)
 {
+    if (const qsizetype Waiting = FPending.indexOf(Style); Waiting >= 0) {
+        FPending.remove(Waiting, 1);
+        return;
+    }
     const qsizetype At = FStyles.indexOf(Style);
     if (At < 0)
         return;
-    const QByteArray Inner = FStyles.mid(At + 1);
+    FPending.prepend(FStyles.mid(At + 1));
     while (FStyles.size() > At) {
         Out += "</";
         Out += FStyles.back();
         Out += '>';
         FStyles.chop(1);
     }
-    for (char Again : Inner)
-        Open(Again, Out);
+}
+
+QByteArray &TCueText::Text(QByteArray &Out)
+{
+    for (char Style : std::as_const(FPending)) {
+        Out += '<';
+        Out += Style;
+        Out += '>';
+    }
+    FStyles += FPending;
+    FPending.clear();
+    return Out;
 }
 
 // SubRip readers take <i> <b> <u> <font> <s> in any case, as switches, and {\...} override blocks;
@@ -151,7 +165,7 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, QByteArray &Out)
         if (C == '{' && I + 1 < Line.size() && Line[I + 1] == '\\') {
             const qsizetype End = Line.indexOf('}', I);
             if (End < 0) {
-                Out += C;
+                Text(Out) += C;
                 ++I;
                 continue;
             }
@@ -159,7 +173,7 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, QByteArray &Out)
                 if (Tag.size() == 2 && QByteArrayView("ibu").contains(Tag[0])
                     && (Tag[1] == '0' || Tag[1] == '1')) {
                     if (Tag[1] == '1')
-                        Open(Tag[0], Out);
+                        Open(Tag[0]);
                     else
                         Close(Tag[0], Out);
                 }
@@ -179,7 +193,7 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, QByteArray &Out)
                     if (Closing)
                         Close(Name[0], Out);
                     else
-                        Open(Name[0], Out);
+                        Open(Name[0]);
                     I = End + 1;
                     continue;
                 }
@@ -188,16 +202,16 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, QByteArray &Out)
                     continue;
                 }
             }
-            Out += "&lt;";
+            Text(Out) += "&lt;";
             ++I;
             continue;
         }
         const bool Reference
             = I + 1 < Line.size() && (IsAsciiAlnum(Line[I + 1]) || Line[I + 1] == '#');
         if (C == '&' && Reference)
-            Out += "&amp;";
+            Text(Out) += "&amp;";
         else
-            Out += C;
+            Text(Out) += C;
         ++I;
     }
 }
@@ -217,7 +231,7 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, QByteArray &Out)
                 const QByteArray Name = Inner.sliced(1).trimmed().toByteArray();
                 if (Name == "ruby" && !FNodes.isEmpty() && FNodes.last() == "rt") {
                     FNodes.removeLast();
-                    Out += ')';
+                    Text(Out) += ')';
                 }
                 if (FNodes.isEmpty() || FNodes.last() != Name)
                     continue; // not the element open: WebVTT readers ignore it
@@ -225,7 +239,7 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, QByteArray &Out)
                 if (IsStyle(Name) && !FNodes.contains(Name))
                     Close(Name[0], Out);
                 else if (Name == "rt")
-                    Out += ')';
+                    Text(Out) += ')';
                 continue;
             }
             qsizetype NameEnd = 0;
@@ -238,18 +252,18 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, QByteArray &Out)
                 continue; // a timestamp, or a tag WebVTT readers drop
             FNodes.append(Name);
             if (IsStyle(Name))
-                Open(Name[0], Out);
+                Open(Name[0]);
             else if (Name == "rt")
-                Out += '(';
+                Text(Out) += '(';
             continue;
         }
         if (C == '&') {
-            if (const qsizetype Length = CharacterReference(Line.sliced(I), Out)) {
+            if (const qsizetype Length = CharacterReference(Line.sliced(I), Text(Out))) {
                 I += Length;
                 continue;
             }
         }
-        Out += C;
+        Text(Out) += C;
         ++I;
     }
 }

@@ -32,12 +32,15 @@ public:
     static QByteArray SubRipPlacement(QByteArrayView Settings);
 
 private:
-    void Open(char Style, QByteArray &Out);
+    void Open(char Style);
     void Close(char Style, QByteArray &Out);
+    // Out, the styles opened since the last text written open first.
+    QByteArray &Text(QByteArray &Out);
     void TranslateFromSubRip(QByteArrayView Line, QByteArray &Out);
     void TranslateFromWebVtt(QByteArrayView Line, QByteArray &Out);
 
     bool FFromSubRip;
     QByteArray FStyles; // i, b, u open in the output, innermost last
+    QByteArray FPending; // and to be opened before the next text
     QList<QByteArray> FNodes; // the WebVTT source's open elements, innermost last
 };
