@@ -202,14 +202,19 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         if (Arrow >= 0) {
             // Where the cue is placed, in the target's terms: WebVTT settings from a leading
             // {\anN}, or {\anN} from WebVTT's line: and align: settings.
-            QByteArrayView End = Line.sliced(Arrow + 3);
-            while (End.startsWith(' ') || End.startsWith('\t'))
-                End = End.sliced(1);
-            while (!End.isEmpty() && End[0] != ' ' && End[0] != '\t')
-                End = End.sliced(1);
-            Placement = VttSource ? TCueText::SubRipPlacement(End) : QByteArray();
+            if (!Placement.isEmpty())
+                Placement.clear();
+            if (VttSource) {
+                const QByteArrayView End = Line.sliced(Arrow + 3);
+                qsizetype Start = 0;
+                while (Start < End.size() && (End[Start] == ' ' || End[Start] == '\t'))
+                    ++Start;
+                if (const qsizetype Settings = End.indexOf(' ', Start); Settings >= 0)
+                    Placement = TCueText::SubRipPlacement(End.sliced(Settings));
+            }
+            const bool Placed = !VttSource && FSource.NextLine().startsWith("{\\an");
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
-                   VttSource ? QByteArray() : TCueText::WebVttSettings(FSource.NextLine()));
+                   Placed ? TCueText::WebVttSettings(FSource.NextLine()) : QByteArray());
             CueText.BeginCue();
             InComment = false;
             BlankPending = false;
@@ -226,7 +231,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         } else if (!NextIsTiming || !PreviousIsEmpty) {
             BlankPending = false;
             QByteArrayView Text = Line;
-            if (!CueText.IsPlain(Line)) {
+            if (!CueText.IsPlain(Line, FSource.HasMarkup())) {
                 if (!CueText.Translate(Line, Translated))
                     continue;
                 Text = Translated;

@@ -1,14 +1,43 @@
 #include "uCueText.h"
 
+#include <QList>
 #include <QString>
 #include <cstring>
 #include <utility>
 
+// Writes a line's translation into room made for it beforehand: it is never more than eight
+// times as long as the line, and writing it byte by byte into a QByteArray cost more than the
+// rest of the conversion of a line.
+struct TCueWriter
+{
+    char *At;
+    TCueWriter &operator+=(char C)
+    {
+        *At++ = C;
+        return *this;
+    }
+    TCueWriter &operator+=(QByteArrayView Bytes)
+    {
+        std::memcpy(At, Bytes.data(), size_t(Bytes.size()));
+        At += Bytes.size();
+        return *this;
+    }
+};
+
 namespace {
 
-bool IsStyle(QByteArrayView Name)
+bool IsStyle(char Name)
 {
-    return Name == "i" || Name == "b" || Name == "u";
+    return Name == 'i' || Name == 'b' || Name == 'u';
+}
+
+// The elements WebVTT readers make, each as a letter: c, i, b, u, v, l for lang, r for ruby,
+// t for rt; 0 for any other tag, which they drop.
+char WebVttElement(QByteArrayView Name)
+{
+    if (Name.size() == 1 && QByteArrayView("cibuv").contains(Name[0]))
+        return Name[0];
+    return Name == "lang" ? 'l' : Name == "ruby" ? 'r' : Name == "rt" ? 't' : 0;
 }
 
 bool IsAsciiAlnum(char C)
@@ -16,19 +45,15 @@ bool IsAsciiAlnum(char C)
     return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
 }
 
-QByteArray Lower(QByteArrayView Text)
+char LowerAscii(char C)
 {
-    QByteArray Result = Text.toByteArray();
-    for (char &C : Result)
-        if (C >= 'A' && C <= 'Z')
-            C = char(C - 'A' + 'a');
-    return Result;
+    return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
 }
 
 // The character reference at the start of Text, as WebVTT readers decode it (HTML's: the names
 // subtitles use, with the legacy ones also without their semicolon; decimal and hexadecimal);
 // its length, 0 when there is none.
-qsizetype CharacterReference(QByteArrayView Text, QByteArray &Out)
+qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out)
 {
     struct TName
     {
@@ -42,7 +67,23 @@ qsizetype CharacterReference(QByteArrayView Text, QByteArray &Out)
                                   {"lrm", 0x200E, false},  {"rlm", 0x200F, false},
                                   {"hellip", 0x2026, false}, {"mdash", 0x2014, false},
                                   {"ndash", 0x2013, false}};
-    auto Put = [&Out](char32_t Code) { Out += QString::fromUcs4(&Code, 1).toUtf8(); };
+    auto Put = [&Out](char32_t Code) { // in UTF-8, never longer than the reference
+        if (Code < 0x80) {
+            Out += char(Code);
+        } else if (Code < 0x800) {
+            Out += char(0xC0 | (Code >> 6));
+            Out += char(0x80 | (Code & 0x3F));
+        } else if (Code < 0x10000) {
+            Out += char(0xE0 | (Code >> 12));
+            Out += char(0x80 | ((Code >> 6) & 0x3F));
+            Out += char(0x80 | (Code & 0x3F));
+        } else {
+            Out += char(0xF0 | (Code >> 18));
+            Out += char(0x80 | ((Code >> 12) & 0x3F));
+            Out += char(0x80 | ((Code >> 6) & 0x3F));
+            Out += char(0x80 | (Code & 0x3F));
+        }
+    };
     if (Text.size() > 2 && Text[1] == '#') {
         const bool Hex = Text[2] == 'x' || Text[2] == 'X';
         const int Base = Hex ? 16 : 10;
@@ -80,28 +121,20 @@ qsizetype CharacterReference(QByteArrayView Text, QByteArray &Out)
     return 0;
 }
 
+// Where the next "<", "&" or "{" is, from From; the end of Text when there is none.
+qsizetype NextMarkup(QByteArrayView Text, qsizetype From)
+{
+    while (From < Text.size() && Text[From] != '<' && Text[From] != '&' && Text[From] != '{')
+        ++From;
+    return From;
+}
+
 } // namespace
 
-void TCueText::BeginCue()
+bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated)
 {
-    FStyles.clear();
-    FPending.clear();
-    FNodes.clear();
-}
-
-bool TCueText::IsPlain(QByteArrayView Line) const
-{
-    if (!Line.isEmpty() && (Line[0] == ' ' || Line[0] == '\t') && !FFromSubRip)
-        return false;
-    for (char C : Line)
-        if (C == '<' || C == '&' || C == '{')
-            return false;
-    return true;
-}
-
-bool TCueText::Translate(QByteArrayView Line, QByteArray &Out)
-{
-    Out.resize(0);
+    Translated.resize(8 * Line.size() + 32);
+    TCueWriter Out {Translated.data()};
     if (FFromSubRip) {
         TranslateFromSubRip(Line, Out);
     } else {
@@ -113,52 +146,58 @@ bool TCueText::Translate(QByteArrayView Line, QByteArray &Out)
             return false;
         TranslateFromWebVtt(Line, Out);
     }
+    Translated.truncate(Out.At - Translated.data());
     // A line left empty would end the cue.
-    return !Out.isEmpty() || Line.isEmpty();
+    return !Translated.isEmpty() || Line.isEmpty();
 }
 
 // A style is written open with the first text it holds, so that no tag pair stays empty.
 void TCueText::Open(char Style)
 {
-    if (!FStyles.contains(Style) && !FPending.contains(Style))
-        FPending += Style;
+    if (!FStyles.Contains(Style) && !FPending.Contains(Style))
+        FPending.Append(Style);
 }
 
 // Closed where it stands: the styles opened inside it are closed with it and opened again
 // before the text that follows.
-void TCueText::Close(char Style, QByteArray &Out)
+void TCueText::Close(char Style, TCueWriter &Out)
 {
-    if (const qsizetype Waiting = FPending.indexOf(Style); Waiting >= 0) {
-        FPending.remove(Waiting, 1);
+    if (const qsizetype Waiting = FPending.IndexOf(Style); Waiting >= 0) {
+        FPending.Remove(Waiting);
         return;
     }
-    const qsizetype At = FStyles.indexOf(Style);
+    const qsizetype At = FStyles.IndexOf(Style);
     if (At < 0)
         return;
-    FPending.prepend(FStyles.mid(At + 1));
-    while (FStyles.size() > At) {
+    TLetters<3> Again; // those inside it, before those waiting already
+    for (int I = int(At) + 1; I < FStyles.Size(); ++I)
+        Again.Append(FStyles[I]);
+    for (int I = 0; I < FPending.Size(); ++I)
+        Again.Append(FPending[I]);
+    FPending = Again;
+    while (FStyles.Size() > At) {
         Out += "</";
-        Out += FStyles.back();
+        Out += FStyles.Last();
         Out += '>';
-        FStyles.chop(1);
+        FStyles.Truncate(FStyles.Size() - 1);
     }
 }
 
-QByteArray &TCueText::Text(QByteArray &Out)
+TCueWriter &TCueText::Text(TCueWriter &Out)
 {
-    for (char Style : std::as_const(FPending)) {
+    for (int I = 0; I < FPending.Size(); ++I) {
         Out += '<';
-        Out += Style;
+        Out += FPending[I];
         Out += '>';
+        FStyles.Append(FPending[I]);
     }
-    FStyles += FPending;
-    FPending.clear();
+    FPending.Clear();
     return Out;
 }
 
 // SubRip readers take <i> <b> <u> <font> <s> in any case, as switches, and {\...} override blocks;
 // for WebVTT every other "<" and every "&" that could start a reference are escaped.
-void TCueText::TranslateFromSubRip(QByteArrayView Line, QByteArray &Out)
+void TCueText::TranslateFromSubRip(QByteArrayView Line, TCueWriter &Out)
 {
     for (qsizetype I = 0; I < Line.size();) {
         const char C = Line[I];
@@ -188,16 +227,19 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, QByteArray &Out)
             if (End > I) {
                 const QByteArrayView Inner = Line.sliced(I + 1, End - I - 1);
                 const bool Closing = Inner.startsWith('/');
-                const QByteArray Name = Lower(Inner.sliced(Closing ? 1 : 0));
-                if (IsStyle(Name)) {
+                const QByteArrayView Name = Inner.sliced(Closing ? 1 : 0);
+                const char Letter = Name.size() == 1 ? LowerAscii(Name[0]) : 0;
+                if (IsStyle(Letter)) {
                     if (Closing)
-                        Close(Name[0], Out);
+                        Close(Letter, Out);
                     else
-                        Open(Name[0]);
+                        Open(Letter);
                     I = End + 1;
                     continue;
                 }
-                if (Name == "font" || Name == "s" || (!Closing && Name.startsWith("font "))) {
+                const bool Font = Name.size() >= 4 && qstrnicmp(Name.data(), 4, "font", 4) == 0
+                    && (Name.size() == 4 || (!Closing && Name[4] == ' '));
+                if (Font || Letter == 's') {
                     I = End + 1; // no WebVTT counterpart: its text is kept
                     continue;
                 }
@@ -208,18 +250,21 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, QByteArray &Out)
         }
         const bool Reference
             = I + 1 < Line.size() && (IsAsciiAlnum(Line[I + 1]) || Line[I + 1] == '#');
-        if (C == '&' && Reference)
+        if (C == '&' && Reference) {
             Text(Out) += "&amp;";
-        else
-            Text(Out) += C;
-        ++I;
+            ++I;
+            continue;
+        }
+        const qsizetype Next = NextMarkup(Line, I + 1);
+        Text(Out) += Line.sliced(I, Next - I);
+        I = Next;
     }
 }
 
 // WebVTT readers make elements of <c>, <i>, <b>, <u>, <v>, <lang>, <ruby>, <rt>, drop inline
 // timestamps and any other tag, and take an end tag only for the element it closes; their
 // character references are decoded for SubRip, which has none.
-void TCueText::TranslateFromWebVtt(QByteArrayView Line, QByteArray &Out)
+void TCueText::TranslateFromWebVtt(QByteArrayView Line, TCueWriter &Out)
 {
     for (qsizetype I = 0; I < Line.size();) {
         const char C = Line[I];
@@ -228,32 +273,30 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, QByteArray &Out)
             const QByteArrayView Inner = Line.sliced(I + 1, (End < 0 ? Line.size() : End) - I - 1);
             I = End < 0 ? Line.size() : End + 1;
             if (Inner.startsWith('/')) {
-                const QByteArray Name = Inner.sliced(1).trimmed().toByteArray();
-                if (Name == "ruby" && !FNodes.isEmpty() && FNodes.last() == "rt") {
-                    FNodes.removeLast();
+                const char Name = WebVttElement(Inner.sliced(1).trimmed());
+                if (Name == 'r' && FNodes.EndsWith('t')) {
+                    FNodes.Truncate(FNodes.Size() - 1);
                     Text(Out) += ')';
                 }
-                if (FNodes.isEmpty() || FNodes.last() != Name)
+                if (!Name || !FNodes.EndsWith(Name))
                     continue; // not the element open: WebVTT readers ignore it
-                FNodes.removeLast();
-                if (IsStyle(Name) && !FNodes.contains(Name))
-                    Close(Name[0], Out);
-                else if (Name == "rt")
+                FNodes.Truncate(FNodes.Size() - 1);
+                if (IsStyle(Name) && !FNodes.Contains(Name))
+                    Close(Name, Out);
+                else if (Name == 't')
                     Text(Out) += ')';
                 continue;
             }
             qsizetype NameEnd = 0;
             while (NameEnd < Inner.size() && !QByteArrayView(". \t\f").contains(Inner[NameEnd]))
                 ++NameEnd;
-            const QByteArray Name = Inner.first(NameEnd).toByteArray();
-            const bool Known = IsStyle(Name) || Name == "c" || Name == "v" || Name == "lang"
-                || Name == "ruby" || (Name == "rt" && !FNodes.isEmpty() && FNodes.last() == "ruby");
-            if (!Known)
+            const char Name = WebVttElement(Inner.first(NameEnd));
+            if (!Name || (Name == 't' && !FNodes.EndsWith('r')) || FNodes.IsFull())
                 continue; // a timestamp, or a tag WebVTT readers drop
-            FNodes.append(Name);
+            FNodes.Append(Name);
             if (IsStyle(Name))
-                Open(Name[0]);
-            else if (Name == "rt")
+                Open(Name);
+            else if (Name == 't')
                 Text(Out) += '(';
             continue;
         }
@@ -263,8 +306,9 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, QByteArray &Out)
                 continue;
             }
         }
-        Text(Out) += C;
-        ++I;
+        const qsizetype Next = NextMarkup(Line, I + 1);
+        Text(Out) += Line.sliced(I, Next - I);
+        I = Next;
     }
 }
 
@@ -288,6 +332,8 @@ QByteArray TCueText::WebVttSettings(QByteArrayView FirstLine)
 
 QByteArray TCueText::SubRipPlacement(QByteArrayView Settings)
 {
+    if (!Settings.contains("line:"))
+        return {};
     enum { vpBottom, vpMiddle, vpTop } Vertical = vpBottom;
     char Horizontal = '8';
     for (QByteArrayView Setting : Settings.toByteArray().simplified().split(' ')) {

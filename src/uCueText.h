@@ -2,7 +2,42 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
+
+struct TCueWriter;
+
+// A few letters kept without the heap, as most cues have a tag or two: the styles open, the
+// elements open.
+template<int Capacity> class TLetters
+{
+public:
+    qsizetype IndexOf(char Letter) const
+    {
+        for (int I = 0; I < FCount; ++I)
+            if (FLetters[I] == Letter)
+                return I;
+        return -1;
+    }
+    bool Contains(char Letter) const { return IndexOf(Letter) >= 0; }
+    bool EndsWith(char Letter) const { return FCount > 0 && FLetters[FCount - 1] == Letter; }
+    bool IsEmpty() const { return FCount == 0; }
+    bool IsFull() const { return FCount == Capacity; }
+    int Size() const { return FCount; }
+    char operator[](int I) const { return FLetters[I]; }
+    char Last() const { return FLetters[FCount - 1]; }
+    void Append(char Letter) { FLetters[FCount++] = Letter; }
+    void Remove(qsizetype At)
+    {
+        for (qsizetype I = At; I + 1 < FCount; ++I)
+            FLetters[I] = FLetters[I + 1];
+        --FCount;
+    }
+    void Truncate(qsizetype Size) { FCount = int(Size); }
+    void Clear() { FCount = 0; }
+
+private:
+    char FLetters[Capacity];
+    int FCount = 0;
+};
 
 // Cue text carried from one format to the other so that the target's readers show what the
 // source's readers showed: runs of text in italic, bold and underline, and the cue's place on
@@ -17,12 +52,22 @@ public:
     explicit TCueText(bool FromSubRip) : FFromSubRip(FromSubRip) { }
 
     // A new cue: no tag open.
-    void BeginCue();
-    // Whether Line needs translating at all: most lines of most files do not.
-    bool IsPlain(QByteArrayView Line) const;
+    void BeginCue()
+    {
+        FStyles.Clear();
+        FPending.Clear();
+        FNodes.Clear();
+    }
+    // Whether Line needs translating at all, knowing whether it holds a "<", "&" or "{": most
+    // lines of most files do not.
+    bool IsPlain(QByteArrayView Line, bool HasMarkup) const
+    {
+        return !HasMarkup
+            && (FFromSubRip || Line.isEmpty() || (Line[0] != ' ' && Line[0] != '\t'));
+    }
     // The line as the target's readers must read it; false when the line is to be left out
     // (a WebVTT line of only spaces, which would end a SubRip cue).
-    bool Translate(QByteArrayView Line, QByteArray &Out);
+    bool Translate(QByteArrayView Line, QByteArray &Translated);
 
     // SubRip to WebVTT: the cue settings that place a cue whose first line starts with {\anN}
     // (" line:0 align:start position:0%"...), or nothing.
@@ -33,14 +78,14 @@ public:
 
 private:
     void Open(char Style);
-    void Close(char Style, QByteArray &Out);
+    void Close(char Style, TCueWriter &Out);
     // Out, the styles opened since the last text written open first.
-    QByteArray &Text(QByteArray &Out);
-    void TranslateFromSubRip(QByteArrayView Line, QByteArray &Out);
-    void TranslateFromWebVtt(QByteArrayView Line, QByteArray &Out);
+    TCueWriter &Text(TCueWriter &Out);
+    void TranslateFromSubRip(QByteArrayView Line, TCueWriter &Out);
+    void TranslateFromWebVtt(QByteArrayView Line, TCueWriter &Out);
 
     bool FFromSubRip;
-    QByteArray FStyles; // i, b, u open in the output, innermost last
-    QByteArray FPending; // and to be opened before the next text
-    QList<QByteArray> FNodes; // the WebVTT source's open elements, innermost last
+    TLetters<3> FStyles; // i, b, u open in the output, innermost last
+    TLetters<3> FPending; // and to be opened before the next text
+    TLetters<32> FNodes; // the WebVTT source's open elements, innermost last (WebVttElement)
 };

@@ -80,7 +80,8 @@ void TCueTextTest::Translates()
     Text.BeginCue();
     QByteArrayList Written;
     for (const QByteArray &Line : Cue) {
-        if (Text.IsPlain(Line)) {
+        const bool Markup = Line.contains('<') || Line.contains('&') || Line.contains('{');
+        if (Text.IsPlain(Line, Markup)) {
             Written << Line;
             continue;
         }
