@@ -272,8 +272,10 @@ void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
     std::memcpy(Timing + Start.size(), " --> ", 5);
     std::memcpy(Timing + Start.size() + 5, End.data(), End.size());
     const qsizetype Length = Start.size() + 5 + End.size();
-    std::memcpy(Timing + Length, Settings.data(), size_t(qMin(Settings.size(), qsizetype(64))));
-    FDest.Add(QByteArrayView(Timing, Length + qMin(Settings.size(), qsizetype(64))));
+    const qsizetype Placed = qMin(Settings.size(), qsizetype(64)); // none but the cue's place
+    if (Placed > 0)
+        std::memcpy(Timing + Length, Settings.data(), size_t(Placed));
+    FDest.Add(QByteArrayView(Timing, Length + Placed));
 }
 
 void TConversion::AddSeparatingEmptyLine()
