@@ -1,9 +1,7 @@
 #include "uCueText.h"
 
 #include <QList>
-#include <QString>
 #include <cstring>
-#include <utility>
 
 // Writes a line's translation into room made for it beforehand: it is never more than eight
 // times as long as the line, and writing it byte by byte into a QByteArray cost more than the
