@@ -56,7 +56,7 @@ bool TConversion::OpenSubtitleFile(const QString &FileFullName)
     FFilePath = FileFullName.left(NameStart);
     FFileName = FileFullName.mid(NameStart);
     qsizetype Dot = FileFullName.lastIndexOf(u'.');
-    FFileExt = Dot >= NameStart && Dot > 0 ? FileFullName.mid(Dot) : QString();
+    FFileExt = Dot >= NameStart ? FileFullName.mid(Dot) : QString();
     FFileName.chop(FFileExt.size());
 
     // Lower-cased in the ASCII letters only, as the file systems compare names.

@@ -10,6 +10,8 @@ class TCliTest : public QObject
 private slots:
     void init();
     void ConvertsEveryFile();
+    void ReadsTheExtensionOfTheNameWherever_data();
+    void ReadsTheExtensionOfTheNameWherever();
     void FailsOnAnyFile_data();
     void FailsOnAnyFile();
     void NeverOverwritesInABatch();
@@ -52,6 +54,33 @@ void TCliTest::ConvertsEveryFile()
                                          + Log.arg("b.vtt", "b.srt")).toUtf8())));
     QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);
     QCOMPARE(ReadAll(Path("b.srt")), SimpleSrt);
+}
+
+void TCliTest::ReadsTheExtensionOfTheNameWherever_data()
+{
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<QString>("Output");
+    QTest::newRow("in the current folder") << ".vtt" << ".srt";
+    QTest::newRow("in a folder") << "d/.vtt" << "d/.srt";
+    QTest::newRow("a dot in the folder's name") << "d.vtt/a" << "";
+}
+
+// The extension is the name's own, wherever the name is given: the same name, the same result.
+void TCliTest::ReadsTheExtensionOfTheNameWherever()
+{
+    QFETCH(QString, Source);
+    QFETCH(QString, Output);
+    QVERIFY(QDir(FFolder->path()).mkpath("d.vtt"));
+    QVERIFY(QDir(FFolder->path()).mkpath("d"));
+    WriteAll(Path(Source), SimpleVtt);
+    const TRunResult Result = Run({Source});
+    if (Output.isEmpty()) {
+        QCOMPARE(Result.Status, 1);
+        QVERIFY(Result.Out.contains("Format de fichier non reconnu"));
+    } else {
+        QCOMPARE(Result.Status, 0);
+        QCOMPARE(ReadAll(Path(Output)), SimpleSrt);
+    }
 }
 
 void TCliTest::FailsOnAnyFile_data()
