@@ -202,10 +202,19 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         if (Arrow >= 0) {
             // Where the cue is placed, in the target's terms: WebVTT settings from a leading
             // {\anN}, or {\anN} from WebVTT's line: and align: settings.
-            Placement
-                = VttSource ? TCueText::SubRipPlacement(Line.sliced(Arrow + 3)) : QByteArray();
+            if (!Placement.isEmpty())
+                Placement.clear();
+            if (VttSource) {
+                const QByteArrayView End = Line.sliced(Arrow + 3);
+                qsizetype Start = 0;
+                while (Start < End.size() && (End[Start] == ' ' || End[Start] == '\t'))
+                    ++Start;
+                if (const qsizetype Settings = End.indexOf(' ', Start); Settings >= 0)
+                    Placement = TCueText::SubRipPlacement(End.sliced(Settings));
+            }
+            const bool Placed = !VttSource && FSource.NextLine().startsWith("{\\an");
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
-                   VttSource ? QByteArray() : TCueText::WebVttSettings(FSource.NextLine()));
+                   Placed ? TCueText::WebVttSettings(FSource.NextLine()) : QByteArray());
             CueText.BeginCue();
             InComment = false;
             BlankPending = false;

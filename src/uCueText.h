@@ -72,9 +72,8 @@ public:
     // SubRip to WebVTT: the cue settings that place a cue whose first line starts with {\anN}
     // (" line:0 align:start position:0%"...), or nothing.
     static QByteArray WebVttSettings(QByteArrayView FirstLine);
-    // WebVTT to SubRip: the {\anN} that places a cue with these settings (or this end of a
-    // timing line, its end time and settings) at the top or in the middle, or nothing at the
-    // bottom.
+    // WebVTT to SubRip: the {\anN} that places a cue with these settings at the top or in the
+    // middle, or nothing at the bottom.
     static QByteArray SubRipPlacement(QByteArrayView Settings);
 
 private:
