@@ -178,10 +178,8 @@ void TFormMain::FitTexts()
         }
         // A box one line of the font high holds the font's ascent and descent, but some glyphs
         // reach past them: the accent of "É" in Tahoma as FreeType draws it, unhinted. The box
-        // grows by what the ink overshoots, as drawn on this screen, the text staying put; the
-        // screen is known once the window is made (it is again at its show).
-        const QMargins Overshoot = windowHandle() ? InkOvershoot(Label, devicePixelRatioF())
-                                                  : Label->contentsMargins();
+        // grows by what the ink overshoots, as drawn on this screen, the text staying put.
+        const QMargins Overshoot = InkOvershoot(Label, devicePixelRatioF());
         Label->setContentsMargins(Overshoot);
         Label->adjustSize();
         const int Left = Label->alignment() & Qt::AlignHCenter
