@@ -1,7 +1,8 @@
 // Writes a generated subtitle file for the benchmarks:
-//     generate srt|vtt MEGABYTES OUTPUT [--long-line]
+//     generate srt|vtt MEGABYTES OUTPUT [--long-line | --language fr|ru|ja]
 // Cues vary in length and timing like dialogue; the WebVTT twin of a size holds the same cues.
-// With --long-line every cue holds one text line of 1 MiB.
+// With --long-line every cue holds one text line of 1 MiB. The text is French, or with
+// --language Russian or Japanese, in UTF-8 (bench/run gives it the code page of its language).
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,8 @@
 int main(int argc, char *argv[])
 {
     if (argc < 4 || (std::strcmp(argv[1], "srt") && std::strcmp(argv[1], "vtt"))) {
-        std::fprintf(stderr, "usage: generate srt|vtt MEGABYTES OUTPUT [--long-line]\n");
+        std::fprintf(stderr,
+                     "usage: generate srt|vtt MEGABYTES OUTPUT [--long-line | --language fr|ru|ja]\n");
         return 2;
     }
     const bool Vtt = argv[1][0] == 'v';
@@ -23,10 +25,22 @@ int main(int argc, char *argv[])
     if (!Out)
         return 1;
 
-    const char *Words[] = {"le", "la", "les", "un", "une", "des", "et", "ou", "mais", "donc",
-                           "je", "tu", "il", "elle", "nous", "vous", "ça", "très", "bien", "oui",
-                           "non", "peut-être", "déjà", "là", "où", "été", "<i>ici</i>",
-                           "maintenant", "toujours", "jamais"};
+    const char *Language = argc > 5 && !std::strcmp(argv[4], "--language") ? argv[5] : "fr";
+    const char *French[] = {"le", "la", "les", "un", "une", "des", "et", "ou", "mais", "donc",
+                            "je", "tu", "il", "elle", "nous", "vous", "ça", "très", "bien", "oui",
+                            "non", "peut-être", "déjà", "là", "où", "été", "<i>ici</i>",
+                            "maintenant", "toujours", "jamais"};
+    const char *Russian[] = {"и", "в", "не", "на", "я", "что", "он", "с", "это", "а", "как", "но",
+                             "она", "по", "вы", "мы", "да", "нет", "здесь", "там", "очень",
+                             "хорошо", "сейчас", "всегда", "никогда", "может", "быть", "уже",
+                             "<i>тут</i>", "спасибо"};
+    const char *Japanese[] = {"これ", "それ", "あれ", "私", "あなた", "彼", "彼女", "です", "ます",
+                              "はい", "いいえ", "今", "ここ", "そこ", "日本", "東京", "ありがとう",
+                              "すみません", "大丈夫", "本当", "何", "誰", "どこ", "いつ", "なぜ",
+                              "<i>ここ</i>", "行く", "来る", "見る", "言う"};
+    const char **Words = !std::strcmp(Language, "ru") ? Russian
+        : !std::strcmp(Language, "ja")                ? Japanese
+                                                      : French;
     std::mt19937 Random(1);
     auto Between = [&](int Low, int High) {
         return std::uniform_int_distribution<int>(Low, High)(Random);

@@ -16,7 +16,7 @@ void TDestText::Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8)
     FBuffer.resize(Capacity);
     FBlock = FBuffer.data();
     FSize = 0;
-    FAnsiToUtf8 = AnsiToUtf8;
+    FAnsi = AnsiToUtf8 ? &AnsiCodePage() : nullptr;
     FCount = 0;
     FLastIsEmpty = false;
     if (Utf8Mark)
@@ -27,13 +27,13 @@ void TDestText::Add(QByteArrayView Line)
 {
     ++FCount;
     FLastIsEmpty = Line.isEmpty();
-    if (FAnsiToUtf8) {
+    if (FAnsi) {
         for (qsizetype At = 0, Piece; At < Line.size(); At += Piece) { // a huge line in pieces
             const QByteArrayView Rest = Line.sliced(At);
             Piece = Rest.size() <= Capacity / 16 ? Rest.size()
-                                                 : CompleteAnsiLength(Rest.first(Capacity / 16));
+                                                 : FAnsi->CompleteLength(Rest.first(Capacity / 16));
             FTranscoded.resize(0);
-            AppendAnsiAsUtf8(Line.sliced(At, Piece), FTranscoded);
+            FAnsi->AppendAsUtf8(Line.sliced(At, Piece), FTranscoded);
             Put(FTranscoded);
         }
     } else if (Line.size() <= Capacity - 2 - FSize) { // nearly always: the line fits in the block

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+class TAnsiCodePage;
 class TNewFile;
 
 // The output of a run as it is built: every line followed by CR LF, gathered into large writes to
@@ -26,7 +27,7 @@ private:
     char *FBlock = nullptr;
     qsizetype FSize = 0;
     QByteArray FTranscoded;
-    bool FAnsiToUtf8 = false;
+    const TAnsiCodePage *FAnsi = nullptr; // of the 8-bit text turned into UTF-8
     qsizetype FCount = 0;
     bool FLastIsEmpty = false;
 };

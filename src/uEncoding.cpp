@@ -1,23 +1,12 @@
 #include "uEncoding.h"
-#include "uFileSystem.h"
 
 #include <cstring>
+#include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-// Bytes 0x80 to 0x9F of Windows-1252; the rest of the code page is Latin-1.
-constexpr char16_t Windows1252High[32]
-    = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-       0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t Windows1252ToUnicode(uchar Byte)
-{
-    return Byte >= 0x80 && Byte < 0xA0 ? Windows1252High[Byte - 0x80] : char16_t(Byte);
-}
 
 // Whether Byte starts a character of two bytes in CodePage: Japanese, Chinese, Korean.
 bool IsLeadByte(uint CodePage, uchar Byte)
@@ -32,6 +21,12 @@ bool IsLeadByte(uint CodePage, uchar Byte)
     default:
         return false;
     }
+}
+
+// What Windows gives for a lead byte at the end of the text, or a pair its code page lacks.
+char16_t DefaultCharacter(uint CodePage)
+{
+    return CodePage == 932 ? u'\u30FB' : u'?';
 }
 
 char *PutUtf8(char32_t Code, char *Out)
@@ -95,23 +90,66 @@ qsizetype CharacterLength(const uchar *Data, qsizetype Size)
 
 } // namespace
 
-QString AnsiToString(QByteArrayView Bytes)
+TAnsiCodePage::TAnsiCodePage(uint CodePage,
+                             const std::function<QString(QByteArrayView)> &ReadCharacter)
+    : FCodePage(CodePage)
 {
-    if (const uint CodePage = AnsiCodePage(); CodePage != 1252)
-        return DecodeCodePage(Bytes, CodePage);
-    QString Text(Bytes.size(), Qt::Uninitialized);
-    char16_t *Out = reinterpret_cast<char16_t *>(Text.data());
-    for (char Byte : Bytes)
-        *Out++ = Windows1252ToUnicode(uchar(Byte));
-    return Text;
+    auto Utf8 = [](char16_t Code) {
+        TUtf8 Character {};
+        Character.Size = quint8(PutUtf8(Code, Character.Bytes) - Character.Bytes);
+        return Character;
+    };
+    auto OneCharacter = [&](QByteArrayView Bytes) -> std::optional<char16_t> {
+        const QString Text = ReadCharacter(Bytes);
+        if (Text.size() != 1 || Text[0] == QChar::ReplacementCharacter)
+            return std::nullopt;
+        return Text[0].unicode();
+    };
+    const char16_t Default = DefaultCharacter(CodePage);
+    for (int Byte = 0; Byte < 256; ++Byte) {
+        const char Bytes[2] = {char(Byte), 0};
+        if (IsLeadByte(CodePage, uchar(Byte))) {
+            FSingle[Byte] = Utf8(Default);
+            FLeadRow[Byte] = quint8(FPairs.size() / 256 + 1);
+            for (int Trail = 0; Trail < 256; ++Trail) {
+                const char Pair[2] = {char(Byte), char(Trail)};
+                FPairs.push_back(Utf8(OneCharacter(QByteArrayView(Pair, 2)).value_or(Default)));
+            }
+        } else {
+            FSingle[Byte] = Utf8(OneCharacter(QByteArrayView(Bytes, 1)).value_or(u'\uFFFD'));
+        }
+    }
 }
 
-qsizetype CompleteAnsiLength(QByteArrayView Bytes)
+QString TAnsiCodePage::ToString(QByteArrayView Bytes) const
 {
-    const uint CodePage = AnsiCodePage();
+    QByteArray Utf8;
+    AppendAsUtf8(Bytes, Utf8);
+    return QString::fromUtf8(Utf8);
+}
+
+void TAnsiCodePage::AppendAsUtf8(QByteArrayView Bytes, QByteArray &Out) const
+{
+    const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
+    const qsizetype Size = Bytes.size();
+    const qsizetype Start = Out.size();
+    Out.resize(Start + 3 * Size + 1); // a byte gives at most three bytes; one more for the copy
+    char *Put = Out.data() + Start;
+    for (qsizetype I = 0; I < Size; ++I) {
+        const TUtf8 *Character = &FSingle[Data[I]];
+        if (const quint8 Row = FLeadRow[Data[I]]; Row != 0 && I + 1 < Size)
+            Character = &FPairs[(Row - 1) * 256 + Data[++I]];
+        std::memcpy(Put, Character->Bytes, 4);
+        Put += Character->Size;
+    }
+    Out.resize(Put - Out.constData());
+}
+
+qsizetype TAnsiCodePage::CompleteLength(QByteArrayView Bytes) const
+{
     qsizetype I = 0;
     while (I < Bytes.size())
-        I += IsLeadByte(CodePage, uchar(Bytes[I])) ? 2 : 1;
+        I += FLeadRow[uchar(Bytes[I])] != 0 ? 2 : 1;
     return I > Bytes.size() ? Bytes.size() - 1 : Bytes.size();
 }
 
@@ -181,20 +219,6 @@ qsizetype CompleteUtf8Length(QByteArrayView Bytes)
         }
     }
     return Size;
-}
-
-void AppendAnsiAsUtf8(QByteArrayView Bytes, QByteArray &Out)
-{
-    if (const uint CodePage = AnsiCodePage(); CodePage != 1252) {
-        Out += DecodeCodePage(Bytes, CodePage).toUtf8();
-        return;
-    }
-    const qsizetype Start = Out.size();
-    Out.resize(Start + 3 * Bytes.size());
-    char *Put = Out.data() + Start;
-    for (char Byte : Bytes)
-        Put = PutUtf8(Windows1252ToUnicode(uchar(Byte)), Put);
-    Out.resize(Put - Out.constData());
 }
 
 qsizetype AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, bool Final, QByteArray &Out)

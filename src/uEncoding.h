@@ -3,19 +3,47 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <array>
+#include <functional>
+#include <vector>
 
 // Text encodings at the edges of the program. Inside, lines stay the bytes they were read as:
 // every character that the conversion looks for is ASCII, and in UTF-8 and in every ANSI code
 // page alike a byte below 0x40 is always that character (the second byte of a double-byte
 // character is 0x40 or above), so no break, arrow, digit or colon hides in a character.
 
-// Bytes in the system's ANSI code page as text. Windows-1252, the most common one, is read here:
-// its five unassigned bytes are the C1 controls of the same value, as Windows reads them, so that
-// every byte is one character.
-QString AnsiToString(QByteArrayView Bytes);
-// The length of the start of Bytes, in the ANSI code page, that does not end inside a
-// double-byte character (for a long line converted in pieces).
-qsizetype CompleteAnsiLength(QByteArrayView Bytes);
+// One of Windows' ANSI code pages, read through tables built once from the system's own reading of
+// each character: one entry for each byte and, in a double-byte code page (Japanese, Chinese,
+// Korean), one for each lead byte and the byte after it. As in Windows, every byte gives a
+// character: a lead byte takes the byte after it, whatever it is, and a lead byte at the end of
+// the text, or a pair the code page lacks, is the code page's default character ("・" in 932,
+// "?" in the others).
+class TAnsiCodePage
+{
+public:
+    // ReadCharacter gives the system's reading of one character's bytes, one or two; anything
+    // but one character, or U+FFFD, is a character the code page lacks.
+    TAnsiCodePage(uint CodePage, const std::function<QString(QByteArrayView)> &ReadCharacter);
+    uint CodePage() const { return FCodePage; }
+    QString ToString(QByteArrayView Bytes) const;
+    // Appends Bytes to Out in UTF-8.
+    void AppendAsUtf8(QByteArrayView Bytes, QByteArray &Out) const;
+    // The length of the start of Bytes that does not end inside a double-byte character (for a
+    // long line converted in pieces).
+    qsizetype CompleteLength(QByteArrayView Bytes) const;
+
+private:
+    // A character in UTF-8, copied four bytes at a time: no branch on its length.
+    struct TUtf8
+    {
+        char Bytes[4];
+        quint8 Size;
+    };
+    uint FCodePage;
+    std::array<TUtf8, 256> FSingle;
+    std::array<quint8, 256> FLeadRow {}; // 1 + the row of a lead byte's pairs, 0 for other bytes
+    std::vector<TUtf8> FPairs; // 256 for each lead byte
+};
 
 // Offset of the first byte of the first invalid UTF-8 sequence, or -1 when the bytes are valid.
 qsizetype FindInvalidUtf8(QByteArrayView Bytes);
@@ -25,9 +53,6 @@ bool IsValidUtf8(QByteArrayView Bytes);
 // The length of the start of Bytes that ends between two characters: a sequence cut by the end
 // is left out (for a text read in blocks).
 qsizetype CompleteUtf8Length(QByteArrayView Bytes);
-
-// Appends Bytes, read in the ANSI code page, to Out in UTF-8.
-void AppendAnsiAsUtf8(QByteArrayView Bytes, QByteArray &Out);
 
 // Appends UTF-16 code units (little-endian when LittleEndian) to Out in UTF-8, and returns how many
 // bytes it took: all when Final, else all but a half unit or a high surrogate at the end, which

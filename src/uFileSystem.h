@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uEncoding.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -40,13 +42,13 @@ bool NameTaken(const QString &FileName);
 
 // Text in the system's ANSI code page
 
-// The system's ANSI code page: the system's own on Windows. Elsewhere, the one Windows gives the
-// user's locale (the first of LC_ALL, LC_CTYPE and LANG that is set), as Wine does: 1251 for
-// Russian, 932 for Japanese..., 1252 for C, POSIX and Western languages.
-uint AnsiCodePage();
-// Bytes of CodePage as text; a byte or pair that the code page lacks becomes what the system
-// makes of it.
-QString DecodeCodePage(QByteArrayView Bytes, uint CodePage);
+// The system's ANSI code page, its tables built at the first call: the system's own on Windows.
+// Elsewhere, the one Windows gives the user's locale (the first of LC_ALL, LC_CTYPE and LANG that
+// is set), as Wine does: 1251 for Russian, 932 for Japanese..., 1252 for C, POSIX and Western
+// languages.
+const TAnsiCodePage &AnsiCodePage();
+// One of Windows' code pages as this system reads it.
+TAnsiCodePage LoadCodePage(uint CodePage);
 
 // Files
 

@@ -265,28 +265,36 @@ bool NameTaken(const QString &FileName)
     return !Name.isNull() && ::lstat(Name.constData(), &Info) == 0;
 }
 
-uint AnsiCodePage()
+const TAnsiCodePage &AnsiCodePage()
 {
-    static const uint CodePage = [] {
+    static const TAnsiCodePage CodePage = LoadCodePage([] {
         for (const char *Variable : {"LC_ALL", "LC_CTYPE", "LANG"})
             if (const char *Locale = std::getenv(Variable); Locale && *Locale)
                 return CodePageOfLocale(Locale);
         return 1252u;
-    }();
+    }());
     return CodePage;
 }
 
-QString DecodeCodePage(QByteArrayView Bytes, uint CodePage)
+// Qt reads Windows' code pages through ICU, whose windows-932 is IBM's table: for the bytes where
+// that differs, Windows' own.
+TAnsiCodePage LoadCodePage(uint CodePage)
 {
-    // Qt reads Windows' code pages through ICU; each line is decoded whole.
-    static uint DecoderCodePage = 0;
-    static QStringDecoder Decoder;
-    if (DecoderCodePage != CodePage) {
-        Decoder = QStringDecoder(("windows-" + QByteArray::number(CodePage)).constData(),
-                                 QStringConverter::Flag::Stateless);
-        DecoderCodePage = CodePage;
-    }
-    return Decoder.isValid() ? Decoder.decode(Bytes) : QString::fromLatin1(Bytes);
+    static const struct
+    {
+        uchar Byte;
+        char16_t Code;
+    } Windows932[] = {{0x1A, 0x1A},   {0x1C, 0x1C},   {0x7F, 0x7F},   {0x80, 0x80},
+                      {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+    QStringDecoder Decoder(("windows-" + QByteArray::number(CodePage)).constData(),
+                           QStringConverter::Flag::Stateless);
+    return TAnsiCodePage(CodePage, [&](QByteArrayView Bytes) -> QString {
+        if (CodePage == 932 && Bytes.size() == 1)
+            for (const auto &[Byte, Code] : Windows932)
+                if (uchar(Bytes[0]) == Byte)
+                    return QString(QChar(Code));
+        return Decoder.isValid() ? QString(Decoder.decode(Bytes)) : QString::fromLatin1(Bytes);
+    });
 }
 
 // Source files

@@ -278,21 +278,20 @@ bool NameTaken(const QString &FileName)
     return Native.Device || ::GetFileAttributesW(Native.Path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-uint AnsiCodePage()
+const TAnsiCodePage &AnsiCodePage()
 {
-    return ::GetACP();
+    static const TAnsiCodePage CodePage = LoadCodePage(::GetACP());
+    return CodePage;
 }
 
-QString DecodeCodePage(QByteArrayView Bytes, uint CodePage)
+TAnsiCodePage LoadCodePage(uint CodePage)
 {
-    if (Bytes.isEmpty())
-        return QString();
-    const int Size = int(qMin(Bytes.size(), qsizetype(INT_MAX)));
-    QString Text(Size, Qt::Uninitialized); // never more code units than bytes
-    const int Length = ::MultiByteToWideChar(CodePage, 0, Bytes.data(), Size,
-                                             reinterpret_cast<wchar_t *>(Text.data()), Size);
-    Text.resize(Length);
-    return Text;
+    return TAnsiCodePage(CodePage, [CodePage](QByteArrayView Bytes) {
+        wchar_t Text[4];
+        const int Length = ::MultiByteToWideChar(CodePage, 0, Bytes.data(), int(Bytes.size()), Text,
+                                                 int(std::size(Text)));
+        return QString::fromWCharArray(Text, Length);
+    });
 }
 
 // Source files

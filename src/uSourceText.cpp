@@ -217,5 +217,5 @@ QString TSourceText::Strings(qsizetype Index) const
     if (!Span)
         throw EListError(SListIndexError.arg(Index));
     const QByteArrayView Bytes = View(*Span);
-    return FEncoding == teUtf8 ? QString::fromUtf8(Bytes) : AnsiToString(Bytes);
+    return FEncoding == teUtf8 ? QString::fromUtf8(Bytes) : AnsiCodePage().ToString(Bytes);
 }

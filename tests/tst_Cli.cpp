@@ -206,8 +206,12 @@ void TCliTest::ReadsTheLocalesAnsiCodePage_data()
                                   << QString::fromUtf8("Zażółć");
     QTest::newRow("Greek, 1253") << "el_GR" << QByteArray("\xe3\xe5\xe9\xdc")
                                  << QString::fromUtf8("γειά");
-    QTest::newRow("Japanese, 932") << "ja_JP.UTF-8" << QByteArray("\x93\xfa\x96\x7b")
-                                   << QString::fromUtf8("日本");
+    QTest::newRow("Japanese, 932")
+        << "ja_JP.UTF-8" << QByteArray("\x93\xfa\x96\x7b") << QString::fromUtf8("日本");
+    QTest::newRow("Japanese, a lead byte at the line's end")
+        << "ja_JP.UTF-8" << QByteArray("\x93\xfa\x81") << QString::fromUtf8("日・");
+    QTest::newRow("Chinese, a lead byte at the line's end")
+        << "zh_CN.UTF-8" << QByteArray("\xd6\xd0\x81") << QString::fromUtf8("中?");
     QTest::newRow("C, 1252") << "C" << QByteArray("caf\xe9 \x80") << QString::fromUtf8("café €");
 }
 

@@ -21,6 +21,8 @@ private slots:
     void Decodes_data();
     void Decodes();
     void MapsEveryByteToOneCharacter();
+    void ReadsCodePagesAsWindowsDoes_data();
+    void ReadsCodePagesAsWindowsDoes();
     void FindsInvalidUtf8_data();
     void FindsInvalidUtf8();
     void ChecksUtf8AsQtDoes();
@@ -159,7 +161,7 @@ void TSourceTextTest::MapsEveryByteToOneCharacter()
     QByteArray Every;
     for (int Byte = 0; Byte < 256; ++Byte)
         Every += char(Byte);
-    const QString Text = AnsiToString(Every);
+    const QString Text = AnsiCodePage().ToString(Every);
     QCOMPARE(Text.size(), qsizetype(256));
     QCOMPARE(QSet<QChar>(Text.begin(), Text.end()).size(), qsizetype(256));
     QCOMPARE(Text[0x80], QChar(0x20AC));
@@ -167,8 +169,54 @@ void TSourceTextTest::MapsEveryByteToOneCharacter()
     QCOMPARE(Text[0x9D], QChar(0x9D));
     QCOMPARE(Text[0xE9], QChar(0xE9));
     QByteArray Utf8;
-    AppendAnsiAsUtf8(Every, Utf8);
+    AnsiCodePage().AppendAsUtf8(Every, Utf8);
     QCOMPARE(QString::fromUtf8(Utf8), Text);
+}
+
+void TSourceTextTest::ReadsCodePagesAsWindowsDoes_data()
+{
+    QTest::addColumn<uint>("CodePage");
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("1251") << 1251u << QByteArray("\xcf\xf0\xe8 \x98")
+                          << QString::fromUtf16(u"При \u0098");
+    QTest::newRow("932 pair") << 932u << QByteArray("\x93\xfa\x96\x7b")
+                              << QString::fromUtf16(u"日本");
+    QTest::newRow("932 lead byte at the end")
+        << 932u << QByteArray("A\x81") << QString::fromUtf16(u"A・");
+    QTest::newRow("932 lead byte before a byte that cannot follow it")
+        << 932u << QByteArray("\x81 A") << QString::fromUtf16(u"・A");
+    QTest::newRow("932 pair the code page lacks")
+        << 932u << QByteArray("\x85\x40") << QString::fromUtf16(u"・");
+    QTest::newRow("932 single bytes")
+        << 932u << QByteArray("\x1a\x1c\x7f\x80\xa0\xb1\xfd\xfe\xff")
+        << QString::fromUtf16(u"\x1a\x1c\x7f\u0080\uF8F0ｱ\uF8F1\uF8F2\uF8F3");
+    QTest::newRow("936 pair") << 936u << QByteArray("\xd6\xd0\x80") << QString::fromUtf16(u"中€");
+    QTest::newRow("936 lead byte at the end")
+        << 936u << QByteArray("A\x81") << QString::fromUtf16(u"A?");
+    QTest::newRow("949 lead byte at the end")
+        << 949u << QByteArray("\xb0\xa1\x81") << QString::fromUtf16(u"가?");
+    QTest::newRow("950 lead byte at the end")
+        << 950u << QByteArray("\xa4\xa4\xfe") << QString::fromUtf16(u"中?");
+}
+
+// Each line is read whole, and its last byte may be a lead byte: Windows reads it as the code
+// page's default character, as it reads a pair the code page lacks.
+void TSourceTextTest::ReadsCodePagesAsWindowsDoes()
+{
+    QFETCH(uint, CodePage);
+    QFETCH(QByteArray, Bytes);
+    QFETCH(QString, Text);
+    const TAnsiCodePage Tables = LoadCodePage(CodePage);
+    QCOMPARE(Tables.ToString(Bytes), Text);
+    QByteArray Utf8 = "x";
+    Tables.AppendAsUtf8(Bytes, Utf8);
+    QCOMPARE(Utf8, "x" + Text.toUtf8());
+    // No byte comes out as nothing, alone or followed by another.
+    for (int Byte = 0; Byte < 256; ++Byte) {
+        QCOMPARE(Tables.ToString(QByteArray(1, char(Byte))).size(), 1);
+        QVERIFY(!Tables.ToString(QByteArray(1, char(Byte)) + "A").isEmpty());
+    }
 }
 
 void TSourceTextTest::FindsInvalidUtf8_data()
