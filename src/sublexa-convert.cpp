@@ -29,8 +29,8 @@ QString ForTerminal(const QString &Text)
             Shown += QStringLiteral("\\u") + Hex(Code, 4);
         else if (C.isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
             Shown += C, Shown += Text[++I];
-        else if (Code >= 0xDC80 && Code <= 0xDCFF) // a byte of a file name that is not UTF-8
-            Shown += QStringLiteral("\\x") + Hex(Code - 0xDC00, 2);
+        else if (IsEscapedByte(C))
+            Shown += QStringLiteral("\\x") + Hex(ByteOfEscape(C), 2);
         else
             Shown += C;
     }
@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
             } else {
                 From = Argument.mid(7);
             }
-            if (From != u"vtt" && From != u"srt")
+            if (!FormatOf(From, &TFormatTraits::Token))
                 return UsageError(SBadFormat.arg(From));
         } else {
             return UsageError(SUnknownOption.arg(Argument));
@@ -171,7 +171,7 @@ int main(int argc, char *argv[])
 
     if (Stream) {
         TConsoleConversion Conversion(ssError);
-        const TSubtitleFileFormat Format = From == u"vtt" ? sffVtt : sffSrt;
+        const TSubtitleFileFormat Format = *FormatOf(From, &TFormatTraits::Token);
         return RunGuarded([&] {
             Conversion.ConvertStandardStreams(Format);
             return true;

@@ -64,14 +64,13 @@ bool TConversion::OpenSubtitleFile(const QString &FileFullName)
     for (QChar &C : Extension)
         if (C >= u'A' && C <= u'Z')
             C = QChar(C.unicode() + (u'a' - u'A'));
-    if (Extension == u".vtt") {
-        FSourceSubtitleFileFormat = sffVtt;
-    } else if (Extension == u".srt") {
-        FSourceSubtitleFileFormat = sffSrt;
-    } else {
+    const std::optional<TSubtitleFileFormat> Format
+        = FormatOf(Extension, &TFormatTraits::Extension);
+    if (!Format) {
         AddMessage(SUnknownFormat + FFileExt);
         return false;
     }
+    FSourceSubtitleFileFormat = *Format;
     ConvertSubtitleFile();
     return true;
 }
@@ -87,8 +86,7 @@ void TConversion::ConvertSubtitleFile()
     ReadSource();
     AddMessage(SReadingDone);
     // Written as it is analysed, into a file that has no name yet, beside where it will be.
-    const QString Extension
-        = FSourceSubtitleFileFormat == sffVtt ? QStringLiteral(".srt") : QStringLiteral(".vtt");
+    const QString Extension = Traits(Other(FSourceSubtitleFileFormat)).Extension.toString();
     TNewFile Output = TNewFile::Beside(FFilePath + FFileName + Extension);
     Analyse(Output);
 
@@ -145,7 +143,7 @@ void TConversion::BeginRun(const QString &SourceName)
 // A source with a UTF-8 mark is checked whole before anything else is done.
 void TConversion::ReadSource()
 {
-    FSource.Examine(FSourceSubtitleFileFormat == sffSrt);
+    FSource.Examine(Traits(Other(FSourceSubtitleFileFormat)).Utf8Only);
     if (FSource.InvalidUtf8Offset() >= 0) {
         AddMessage(QString());
         AddMessage(SInvalidUtf8.arg(FSource.InvalidUtf8Offset()));
@@ -177,16 +175,17 @@ void TConversion::Analyse(TNewFile &Output)
 // taken for.
 bool TConversion::AnalyseOnce(TNewFile &Output)
 {
-    const bool VttSource = FSourceSubtitleFileFormat == sffVtt;
-    const bool Utf8 = FSource.Encoding() == teUtf8 || (!VttSource && !FSource.IsUtf8());
-    const bool TakenForUtf8 = !VttSource && !Utf8;
-    FDest.Begin(Output, Utf8, Utf8 && FSource.Encoding() == teAnsi);
-    if (!VttSource) {
-        FDest.Add("WEBVTT");
+    const TFormatTraits &Source = Traits(FSourceSubtitleFileFormat);
+    const TFormatTraits &Target = Traits(Other(FSourceSubtitleFileFormat));
+    const bool WithMark = FSource.Encoding() == teUtf8 || (Target.Utf8Only && !FSource.IsUtf8());
+    const bool TakenForUtf8 = Target.Utf8Only && !WithMark;
+    FDest.Begin(Output, WithMark, WithMark && FSource.Encoding() == teAnsi);
+    if (Target.Header) {
+        FDest.Add(Target.Header);
         FDest.Add({});
     }
     QByteArray Field;
-    TCueText CueText(!VttSource);
+    TCueText CueText(FSourceSubtitleFileFormat);
     QByteArray Translated;
     QByteArray Placement; // for the cue's first line of SubRip text
     qsizetype CueCount = 0;
@@ -204,7 +203,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
             // {\anN}, or {\anN} from WebVTT's line: and align: settings.
             if (!Placement.isEmpty())
                 Placement.clear();
-            if (VttSource) {
+            if (Source.PlacedBySettings) {
                 const QByteArrayView End = Line.sliced(Arrow + 3);
                 qsizetype Start = 0;
                 while (Start < End.size() && (End[Start] == ' ' || End[Start] == '\t'))
@@ -212,7 +211,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
                 if (const qsizetype Settings = End.indexOf(' ', Start); Settings >= 0)
                     Placement = TCueText::SubRipPlacement(End.sliced(Settings));
             }
-            const bool Placed = !VttSource && FSource.NextLine().startsWith("{\\an");
+            const bool Placed = !Source.PlacedBySettings && FSource.NextLine().startsWith("{\\an");
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
                    Placed ? TCueText::WebVttSettings(FSource.NextLine()) : QByteArray());
             CueText.BeginCue();
@@ -222,11 +221,11 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
             // header, or a comment
         } else if (Line.isEmpty()) {
             InComment = false;
-            if (VttSource)
+            if (Source.EmptyLineEndsCue)
                 AddSeparatingEmptyLine();
             else
                 BlankPending = true;
-        } else if (VttSource && PreviousIsEmpty && IsNoteLine(Line)) {
+        } else if (Source.HasNotes && PreviousIsEmpty && IsNoteLine(Line)) {
             InComment = true;
         } else if (!NextIsTiming || !PreviousIsEmpty) {
             BlankPending = false;
@@ -250,7 +249,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         AddSeparatingEmptyLine();
     if (TakenForUtf8 && !FSource.IsUtf8())
         return false;
-    if (VttSource && CueCount == 0) {
+    if (Source.NeedsACue && CueCount == 0) {
         AddMessage(QString());
         AddMessage(SNoTimingLine);
         Abort();
@@ -298,11 +297,12 @@ TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeTe
 {
     if (FieldNumber != 1 && FieldNumber != 2)
         throw Exception(SFieldNumberInvalid + QString::number(FieldNumber));
-    const bool VttSource = FSourceSubtitleFileFormat == sffVtt;
+    const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
+    const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
     TTimeText Result;
-    if (IsFullForm(TimeText, VttSource ? '.' : ',')) {
+    if (IsFullForm(TimeText, Separator)) {
         std::memcpy(Result.data(), TimeText.data(), Result.size());
-        Result[8] = VttSource ? ',' : '.';
+        Result[8] = TargetSeparator;
         return Result;
     }
 
@@ -323,7 +323,7 @@ TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeTe
         return Value;
     };
 
-    qsizetype P = TimeText.indexOf(VttSource ? '.' : ',') + 1;
+    qsizetype P = TimeText.indexOf(Separator) + 1;
     const int Milliseconds = Number(P + 1, qMin(qsizetype(3), Length - P));
     if (Milliseconds < 0)
         ReportTimeError(LineIndex, SMillisecondsWrong, FieldNumber, false);
@@ -370,7 +370,7 @@ TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeTe
     Put(3, Minutes, 2);
     Result[5] = ':';
     Put(6, Seconds, 2);
-    Result[8] = VttSource ? ',' : '.';
+    Result[8] = TargetSeparator;
     Put(9, Milliseconds, 3);
     return Result;
 }
@@ -380,8 +380,8 @@ void TConversion::ReportTimeError(qsizetype LineIndex, const QString &Detail, qi
 {
     const QString Line = FSource.Strings(LineIndex);
     AddMessage(QString());
-    AddMessage(SLineNotConform.arg(LineIndex + 1)
-                   .arg(FSourceSubtitleFileFormat == sffVtt ? SFormatVtt : SFormatSrt));
+    AddMessage(
+        SLineNotConform.arg(LineIndex + 1).arg(Traits(FSourceSubtitleFileFormat).DisplayName));
     AddMessage(QString());
     AddMessage(Detail + (FieldNumber == 1 ? SFirstField : SSecondField) + STimeField + Line);
     if (RepeatLine) {

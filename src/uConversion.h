@@ -2,13 +2,11 @@
 
 #include "uDestText.h"
 #include "uSourceText.h"
+#include "uSubtitleFormat.h"
 #include <QString>
 #include <array>
 
 class TNewFile;
-
-// The format of a source file; the output is always the other one.
-enum TSubtitleFileFormat { sffVtt, sffSrt };
 
 // A normalised time field: HH:MM:SS, the target's decimal separator, three-digit milliseconds.
 using TTimeText = std::array<char, 12>;

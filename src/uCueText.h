@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uSubtitleFormat.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -49,7 +51,7 @@ private:
 class TCueText
 {
 public:
-    explicit TCueText(bool FromSubRip) : FFromSubRip(FromSubRip) { }
+    explicit TCueText(TSubtitleFileFormat Source) : FFromSubRip(Source == sffSrt) { }
 
     // A new cue: no tag open.
     void BeginCue()

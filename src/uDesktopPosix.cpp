@@ -1,5 +1,6 @@
 #include "uDesktop.h"
 #include "uMessages.h"
+#include "uSubtitleFormat.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -39,11 +40,11 @@ QString ChooseFileToOpen(QWidget *Parent)
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::AnyFile); // a typed name is taken as it is
     // "*", as "*.*" would hide the names without a dot
-    const QStringList Filters
-        = {SOpenDialogVtt, SOpenDialogSrt, SOpenDialogAll.arg(QStringLiteral("*"))};
+    const QStringList Filters = {Traits(sffVtt).DialogFilter, Traits(sffSrt).DialogFilter,
+                                 SOpenDialogAll.arg(QStringLiteral("*"))};
     Dialog.setNameFilters(Filters);
     Dialog.selectNameFilter(Filters[2]);
-    Dialog.setDefaultSuffix(QStringLiteral("vtt"));
+    Dialog.setDefaultSuffix(Traits(sffVtt).Extension.sliced(1).toString());
     Dialog.setDirectory(QDir::currentPath());
     Dialog.setHistory({});
     if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())

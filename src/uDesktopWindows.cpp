@@ -1,5 +1,6 @@
 #include "uDesktop.h"
 #include "uMessages.h"
+#include "uSubtitleFormat.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -86,10 +87,13 @@ QString ChooseFileToOpen(QWidget *Parent)
     // Any typed name is taken, the run reports a missing file; the current folder stays.
     Dialog->SetOptions((Options & ~FOS_FILEMUSTEXIST) | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
     const QString Title = SOpenDialogTitle;
-    const QString Names[3]
-        = {SOpenDialogVtt, SOpenDialogSrt, SOpenDialogAll.arg(QStringLiteral("*.*"))};
-    const COMDLG_FILTERSPEC Types[3] = {
-        {Wide(Names[0]), L"*.vtt"}, {Wide(Names[1]), L"*.srt"}, {Wide(Names[2]), L"*.*"}};
+    const QString Names[3] = {Traits(sffVtt).DialogFilter, Traits(sffSrt).DialogFilter,
+                              SOpenDialogAll.arg(QStringLiteral("*.*"))};
+    const QString Patterns[3] = {u'*' + Traits(sffVtt).Extension.toString(),
+                                 u'*' + Traits(sffSrt).Extension.toString(), QStringLiteral("*.*")};
+    const COMDLG_FILTERSPEC Types[3] = {{Wide(Names[0]), Wide(Patterns[0])},
+                                        {Wide(Names[1]), Wide(Patterns[1])},
+                                        {Wide(Names[2]), Wide(Patterns[2])}};
     Dialog->SetTitle(Wide(Title));
     Dialog->SetFileTypes(3, Types);
     Dialog->SetFileTypeIndex(3); // from 1: every file

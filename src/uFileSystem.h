@@ -10,8 +10,9 @@
 
 class QUrl;
 
-// Everything the program asks of the operating system, and the only place that knows it. One
-// source per platform implements it: uFileSystemPosix.cpp, uFileSystemWindows.cpp.
+// Everything the program asks of the operating system, and the only place that knows it: the
+// policy once in uFileSystem.cpp, the system calls in one source per platform,
+// uFileSystemPosix.cpp or uFileSystemWindows.cpp (their shared parts in uFileSystem_p.h).
 
 // A failure as the system reported it: its own code (an errno value, a Win32 error code).
 class TSystemError
@@ -29,6 +30,21 @@ private:
 };
 
 // Paths and names
+
+// A byte of a file name that is not UTF-8 (Linux names are bytes), as the name's text holds it:
+// one of the lone surrogates U+DC80 to U+DCFF, which no character is.
+inline QChar EscapedByte(uchar Byte)
+{
+    return QChar(0xDC00 + Byte);
+}
+inline bool IsEscapedByte(QChar C)
+{
+    return C.unicode() >= 0xDC80 && C.unicode() <= 0xDCFF;
+}
+inline uchar ByteOfEscape(QChar C)
+{
+    return uchar(C.unicode() - 0xDC00);
+}
 
 // Whether C ends a folder in a path: "/"; on Windows also "\" and the ":" of a drive.
 bool IsPathSeparator(QChar C);

@@ -1,11 +1,8 @@
-#include "uFileSystem.h"
+#include "uFileSystem_p.h"
 #include "uEncoding.h"
-#include "uErrors.h"
-#include "uMessages.h"
 
 #include <QStringDecoder>
 #include <QUrl>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,16 +12,14 @@
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 // File names as the system has them, to and from text without loss: bytes that are not UTF-8
-// (an old Latin-1 archive's "\xE9pisode.srt") become the lone surrogates U+DC80 to U+DCFF and back,
-// so a name always leads to the very file it came from. A text that no file name gives (a NUL, any
-// other lone surrogate) encodes to a null QByteArray.
-QString DecodeFileName(QByteArrayView NativeName)
+// (an old Latin-1 archive's "\xE9pisode.srt") become escaped bytes and back, so a name always
+// leads to the very file it came from.
+QString BytesToText(QByteArrayView NativeName)
 {
     QString Name;
     for (;;) {
@@ -32,33 +27,35 @@ QString DecodeFileName(QByteArrayView NativeName)
         if (Invalid < 0)
             return Name + QString::fromUtf8(NativeName);
         Name += QString::fromUtf8(NativeName.first(Invalid));
-        Name += QChar(0xDC00 + uchar(NativeName[Invalid]));
+        Name += EscapedByte(uchar(NativeName[Invalid]));
         NativeName = NativeName.sliced(Invalid + 1);
     }
 }
 
-QByteArray EncodeFileName(const QString &FileName)
+// Text as the system's bytes: a file name, or what is written to a terminal or a pipe. A text
+// that no file name gives (a NUL, any other lone surrogate) gives a null QByteArray.
+QByteArray TextToBytes(const QString &Text)
 {
-    QByteArray Name;
+    QByteArray Bytes;
     qsizetype Start = 0;
-    for (qsizetype I = 0; I < FileName.size(); ++I) {
-        const QChar C = FileName[I];
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text[I];
         if (C.isNull())
             return {};
-        if (C.isHighSurrogate() && I + 1 < FileName.size() && FileName[I + 1].isLowSurrogate()) {
+        if (C.isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate()) {
             ++I;
         } else if (C.isSurrogate()) {
-            if (C.unicode() < 0xDC80 || C.unicode() > 0xDCFF)
+            if (!IsEscapedByte(C))
                 return {};
-            Name += QStringView(FileName).sliced(Start, I - Start).toUtf8();
-            Name += char(C.unicode() - 0xDC00);
+            Bytes += QStringView(Text).sliced(Start, I - Start).toUtf8();
+            Bytes += char(ByteOfEscape(C));
             Start = I + 1;
         }
     }
-    Name += QStringView(FileName).sliced(Start).toUtf8();
-    if (Name.isNull())
-        Name = QByteArray("", 0);
-    return Name;
+    Bytes += QStringView(Text).sliced(Start).toUtf8();
+    if (Bytes.isNull())
+        Bytes = QByteArray("", 0);
+    return Bytes;
 }
 
 QByteArray FolderOf(const QByteArray &NativeFileName)
@@ -69,61 +66,29 @@ QByteArray FolderOf(const QByteArray &NativeFileName)
     return Slash == 0 ? QByteArrayLiteral("/") : NativeFileName.left(Slash);
 }
 
-QString NotARegularFileText(mode_t Mode)
+TFileError NotARegularFile(mode_t Mode)
 {
     if (S_ISDIR(Mode))
-        return SErrorIsFolder;
+        return feIsFolder;
     if (S_ISFIFO(Mode))
-        return SErrorIsPipe;
+        return feIsPipe;
     if (S_ISSOCK(Mode))
-        return SErrorIsSocket;
-    return SErrorIsDevice;
+        return feIsSocket;
+    return feIsDevice;
 }
 
-// Writes all of Data, however many calls it takes; 0, or the errno value of the failure.
-int WriteFully(int Fd, const char *Data, qsizetype Size)
+// Makes Call, a read or a write, again while a signal interrupts it before it has done anything;
+// its count, or the errno value of its failure.
+template<typename TCall> TErrorCode Counted(TCall Call, qsizetype &Count)
 {
-    while (Size > 0) {
-        const ssize_t Put = ::write(Fd, Data, size_t(qMin(Size, qsizetype(1) << 30)));
-        if (Put < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        Data += Put;
-        Size -= Put;
-    }
-    return 0;
-}
-
-// Copies what From holds from where it stands to its end into To; 0, or the errno value of the
-// failure.
-int CopyToEnd(int From, int To)
-{
-    QByteArray Block(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const ssize_t Got = ::read(From, Block.data(), size_t(Block.size()));
-        if (Got == 0)
+        if (const ssize_t Done = Call(); Done >= 0) {
+            Count = Done;
             return 0;
-        if (Got < 0 && errno == EINTR)
-            continue;
-        if (const int ErrorCode = Got < 0 ? errno : WriteFully(To, Block.constData(), Got))
-            return ErrorCode;
+        }
+        if (errno != EINTR)
+            return errno;
     }
-}
-
-// A file of the temporary folder without a name, gone with the program however it ends: its
-// descriptor, or -1 with errno set.
-int OpenScratchFile()
-{
-    FILE *Scratch = std::tmpfile();
-    if (!Scratch)
-        return -1;
-    const int Fd = ::dup(::fileno(Scratch));
-    const int ErrorCode = errno;
-    std::fclose(Scratch);
-    errno = ErrorCode;
-    return Fd;
 }
 
 // The hidden temporary file being written, if any: the signals that end a program remove it
@@ -201,79 +166,49 @@ TSystemError TSystemError::Last()
     return TSystemError(errno);
 }
 
-QString TSystemError::Text() const
+TFileError FileErrorOf(TErrorCode Code)
 {
     static const struct
     {
         int Code;
-        const QString &Text;
-    } Texts[] = {
-        {ENOENT, SErrorNotFound}, {ENOTDIR, SErrorPathNotFound}, {EACCES, SErrorAccessDenied},
-        {EPERM, SErrorAccessDenied}, {EISDIR, SErrorIsFolder}, {ENOSPC, SErrorDiskFull},
-        {EFBIG, SErrorFileTooLarge}, {EOVERFLOW, SErrorFileTooLarge}, {EEXIST, SErrorFileExists},
-        {EINVAL, SErrorInvalidName}, {EILSEQ, SErrorInvalidName}, {ENAMETOOLONG, SErrorNameTooLong},
-        {EROFS, SErrorReadOnly}, {ELOOP, SErrorTooManyLinks}, {EIO, SErrorIo},
-        {EDQUOT, SErrorQuota}, {ENOMEM, SErrorNoMemory}, {EPIPE, SErrorBrokenPipe},
-        {EMFILE, SErrorTooManyOpenFiles}, {ENFILE, SErrorTooManyOpenFiles}, {ENXIO, SErrorNoDevice},
-        {ENODEV, SErrorNoDevice}, {ENOMEDIUM, SErrorNoDevice}, {EBADF, SErrorBadDescriptor},
-        {EBUSY, SErrorBusy}, {ETXTBSY, SErrorBusy}, {EAGAIN, SErrorTryAgain},
-        {EINTR, SErrorInterrupted}, {EOPNOTSUPP, SErrorNotSupported}, {ENOSYS, SErrorNotSupported},
-        {ENOTTY, SErrorNotSupported}, {ESPIPE, SErrorNotSupported}, {EXDEV, SErrorOtherDevice},
-        {EMLINK, SErrorTooManyLinksToFile}, {ESTALE, SErrorNetwork}, {ENOTCONN, SErrorNetwork},
-        {ECONNRESET, SErrorNetwork}, {ECONNABORTED, SErrorNetwork}, {ETIMEDOUT, SErrorNetwork},
-        {EHOSTDOWN, SErrorNetwork}, {EHOSTUNREACH, SErrorNetwork}, {ENETDOWN, SErrorNetwork},
-        {ENETUNREACH, SErrorNetwork}
+        TFileError Error;
+    } Errors[] = {
+        {ENOENT, feNotFound}, {ENOTDIR, fePathNotFound}, {EACCES, feAccessDenied},
+        {EPERM, feAccessDenied}, {EISDIR, feIsFolder}, {ENOSPC, feDiskFull},
+        {EFBIG, feFileTooLarge}, {EOVERFLOW, feFileTooLarge}, {EEXIST, feFileExists},
+        {EINVAL, feInvalidName}, {EILSEQ, feInvalidName}, {ENAMETOOLONG, feNameTooLong},
+        {EROFS, feReadOnly}, {ELOOP, feTooManyLinks}, {EIO, feIo}, {EDQUOT, feQuota},
+        {ENOMEM, feNoMemory}, {EPIPE, feBrokenPipe}, {EMFILE, feTooManyOpenFiles},
+        {ENFILE, feTooManyOpenFiles}, {ENXIO, feNoDevice}, {ENODEV, feNoDevice},
+        {ENOMEDIUM, feNoDevice}, {EBADF, feBadDescriptor}, {EBUSY, feBusy}, {ETXTBSY, feBusy},
+        {EAGAIN, feTryAgain}, {EINTR, feInterrupted}, {EOPNOTSUPP, feNotSupported},
+        {ENOSYS, feNotSupported}, {ENOTTY, feNotSupported}, {ESPIPE, feNotSupported},
+        {EXDEV, feOtherDevice}, {EMLINK, feTooManyLinksToFile}, {ESTALE, feNetwork},
+        {ENOTCONN, feNetwork}, {ECONNRESET, feNetwork}, {ECONNABORTED, feNetwork},
+        {ETIMEDOUT, feNetwork}, {EHOSTDOWN, feNetwork}, {EHOSTUNREACH, feNetwork},
+        {ENETDOWN, feNetwork}, {ENETUNREACH, feNetwork}
     };
-    for (const auto &[Code, Text] : Texts)
-        if (Code == FCode)
-            return Text;
-    // The system's own texts are English: only the symbol of the error is shown.
+    for (const auto &[ErrorCode, Error] : Errors)
+        if (ErrorCode == Code)
+            return Error;
+    return feOther;
+}
+
+QByteArray ErrorSymbol(TErrorCode Code)
+{
 #ifdef __GLIBC__
-    if (const char *Name = ::strerrorname_np(int(FCode)))
-        return SErrorOther.arg(FCode).arg(QLatin1StringView(Name));
+    return ::strerrorname_np(int(Code));
+#else
+    return {};
 #endif
-    return SErrorOtherNumber.arg(FCode);
 }
 
-bool IsPathSeparator(QChar C)
+uint SystemCodePage()
 {
-    return C == u'/';
-}
-
-// A URL holds the name's bytes percent-encoded, and toLocalFile() would read them as UTF-8,
-// turning a Latin-1 name into another one.
-QString LocalFileName(const QUrl &Url)
-{
-    if (!Url.isLocalFile())
-        return Url.toString();
-    return DecodeFileName(
-        QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()));
-}
-
-QStringList ProgramArguments(int argc, char *argv[])
-{
-    QStringList Arguments;
-    for (int I = 1; I < argc; ++I)
-        Arguments << DecodeFileName(argv[I]);
-    return Arguments;
-}
-
-bool NameTaken(const QString &FileName)
-{
-    const QByteArray Name = EncodeFileName(FileName);
-    struct stat Info;
-    return !Name.isNull() && ::lstat(Name.constData(), &Info) == 0;
-}
-
-const TAnsiCodePage &AnsiCodePage()
-{
-    static const TAnsiCodePage CodePage = LoadCodePage([] {
-        for (const char *Variable : {"LC_ALL", "LC_CTYPE", "LANG"})
-            if (const char *Locale = std::getenv(Variable); Locale && *Locale)
-                return CodePageOfLocale(Locale);
-        return 1252u;
-    }());
-    return CodePage;
+    for (const char *Variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char *Locale = std::getenv(Variable); Locale && *Locale)
+            return CodePageOfLocale(Locale);
+    return 1252;
 }
 
 // Qt reads Windows' code pages through ICU, whose windows-932 is IBM's table: for the bytes where
@@ -297,317 +232,217 @@ TAnsiCodePage LoadCodePage(uint CodePage)
     });
 }
 
-// Source files
+// The data of a file reaches the disk behind the writing, in a thread of its own.
+const bool FlushesBehind = true;
 
-struct TSourceFile::TPrivate
+bool IsPathSeparator(QChar C)
 {
-    TPrivate(int Fd, const QString &Name) : Fd(Fd), Name(Name) { }
-    TPrivate(const TPrivate &) = delete;
-    ~TPrivate()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    int Fd;
-    QString Name;
-};
+    return C == u'/';
+}
 
-TSourceFile::TSourceFile() = default;
-TSourceFile::TSourceFile(TSourceFile &&) noexcept = default;
-TSourceFile &TSourceFile::operator=(TSourceFile &&) noexcept = default;
-TSourceFile::~TSourceFile() = default;
-
-TSourceFile TSourceFile::Open(const QString &FileName)
+// A URL holds the name's bytes percent-encoded, and toLocalFile() would read them as UTF-8,
+// turning a Latin-1 name into another one.
+QString LocalFileName(const QUrl &Url)
 {
-    auto Fail = [&](const QString &Reason) {
-        throw EFOpenError(SCannotOpen.arg(FileName, Reason));
-    };
-    const QByteArray Name = EncodeFileName(FileName);
-    if (Name.isNull())
-        Fail(SErrorInvalidName);
-    // Looked at before opening: opening a pipe waits for a writer, a device may act on it.
+    if (!Url.isLocalFile())
+        return Url.toString();
+    return BytesToText(QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QStringList ProgramArguments(int argc, char *argv[])
+{
+    QStringList Arguments;
+    for (int I = 1; I < argc; ++I)
+        Arguments << BytesToText(argv[I]);
+    return Arguments;
+}
+
+bool NameTaken(const QString &FileName)
+{
+    const QByteArray Name = TextToBytes(FileName);
     struct stat Info;
-    if (::stat(Name.constData(), &Info) != 0)
-        Fail(TSystemError::Last().Text());
-    if (!S_ISREG(Info.st_mode))
-        Fail(NotARegularFileText(Info.st_mode));
-    // Without waiting, in case it was replaced by something else in the meantime.
-    const int Fd = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (Fd < 0)
-        Fail(TSystemError::Last().Text());
-    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
-        const QString Reason = S_ISREG(Info.st_mode) ? TSystemError::Last().Text()
-                                                     : NotARegularFileText(Info.st_mode);
-        ::close(Fd);
-        Fail(Reason);
+    return !Name.isNull() && ::lstat(Name.constData(), &Info) == 0;
+}
+
+// Files
+
+TNativeHandle StandardInputHandle()
+{
+    return STDIN_FILENO;
+}
+
+TNativeHandle StandardHandle(TStandardStream Stream)
+{
+    return Stream == ssOutput ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+// Without a name, gone with the program however it ends.
+TNativeHandle OpenScratchFile(TErrorCode &Error)
+{
+    FILE *Scratch = std::tmpfile();
+    if (!Scratch) {
+        Error = errno;
+        return NoHandle;
     }
-    TSourceFile File;
-    File.FPrivate = std::make_unique<TPrivate>(Fd, FileName);
-    return File;
+    const int Fd = ::dup(::fileno(Scratch));
+    Error = Fd < 0 ? errno : 0;
+    std::fclose(Scratch);
+    return Fd < 0 ? NoHandle : Fd;
 }
 
-TSourceFile TSourceFile::StageStandardInput(const QString &DisplayName)
+void CloseFile(TNativeHandle File)
 {
-    auto Fail = [&](int ErrorCode) {
-        throw EFOpenError(SCannotOpen.arg(DisplayName, TSystemError(ErrorCode).Text()));
-    };
-    auto Private = std::make_unique<TPrivate>(OpenScratchFile(), DisplayName);
-    if (Private->Fd < 0)
-        Fail(errno);
-    if (const int ErrorCode = CopyToEnd(STDIN_FILENO, Private->Fd))
-        Fail(ErrorCode);
-    TSourceFile File;
-    File.FPrivate = std::move(Private);
-    return File;
+    ::close(int(File));
 }
 
-qsizetype TSourceFile::ReadAt(qint64 Offset, char *Data, qsizetype Size) const
+TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size, qsizetype &Got)
 {
-    qsizetype Total = 0;
-    while (Total < Size) {
-        const ssize_t Got
-            = ::pread(FPrivate->Fd, Data + Total, size_t(Size - Total), off_t(Offset + Total));
-        if (Got == 0)
-            break;
-        if (Got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFOpenError(SCannotOpen.arg(FPrivate->Name, TSystemError::Last().Text()));
-        }
-        Total += Got;
-    }
-    return Total;
+    return Counted([&] { return ::pread(int(File), Data, size_t(Size), off_t(Offset)); }, Got);
 }
 
-// New files
-
-struct TNewFile::TPrivate
+TErrorCode ReadOn(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got)
 {
-    void OpenAnonymous();
-    void OpenNamed();
-    int Publish();
-    [[noreturn]] void Fail(int ErrorCode) const;
-    void FlushBehind();
-    void WaitForFlush();
-    ~TPrivate();
-
-    QString FileName;
-    QByteArray NativeName;
-    QByteArray Folder;
-    bool Named = false; // a hidden temporary name instead of none
-    int Fd = -1;
-    int Error = 0; // the first failure, an errno value
-    bool Staged = false;
-    qint64 Written = 0;
-    qint64 FlushedAt = 0; // what was written when the last flush behind began
-    std::thread Flusher;
-    std::atomic<bool> Flushing {false};
-    std::atomic<int> FlushError {0};
-};
-
-TNewFile::TNewFile(std::unique_ptr<TPrivate> Private) : FPrivate(std::move(Private)) { }
-TNewFile::TNewFile(TNewFile &&) noexcept = default;
-TNewFile &TNewFile::operator=(TNewFile &&) noexcept = default;
-TNewFile::~TNewFile() = default;
-
-TNewFile TNewFile::Beside(const QString &Path)
-{
-    auto Private = std::make_unique<TPrivate>();
-    Private->FileName = Path;
-    const QByteArray NativePath = EncodeFileName(Path);
-    if (NativePath.isNull()) {
-        Private->Error = EINVAL;
-    } else {
-        Private->Folder = FolderOf(NativePath);
-        Private->OpenAnonymous();
-        if (Private->Fd < 0)
-            Private->OpenNamed();
-    }
-    return TNewFile(std::move(Private));
+    return Counted([&] { return ::read(int(File), Data, size_t(Size)); }, Got);
 }
 
-TNewFile TNewFile::ForStandardOutput()
+TErrorCode WriteOn(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put)
 {
-    auto Private = std::make_unique<TPrivate>();
-    Private->Staged = true;
-    Private->Fd = OpenScratchFile();
-    if (Private->Fd < 0)
-        Private->Error = errno;
-    return TNewFile(std::move(Private));
+    return Counted([&] { return ::write(int(File), Data, size_t(Size)); }, Put);
 }
 
-// A file without a name, which nothing can see and which vanishes with the program however it
-// ends. It gets its name through /proc, so it is used only where /proc shows it.
-void TNewFile::TPrivate::OpenAnonymous()
+TErrorCode Rewind(TNativeHandle File)
 {
-#ifdef O_TMPFILE
-    Fd = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (Fd < 0)
-        return; // not supported here (FAT, a network share...): the named way says why not
-    const QByteArray Self = "/proc/self/fd/" + QByteArray::number(Fd);
-    if (::access(Self.constData(), F_OK) != 0) {
-        ::close(Fd);
-        Fd = -1;
-    }
-#endif
+    return ::lseek(int(File), 0, SEEK_SET) == 0 ? 0 : errno;
 }
 
-// A hidden temporary file beside the output, for file systems without anonymous files.
-void TNewFile::TPrivate::OpenNamed()
+TErrorCode Truncate(TNativeHandle File)
 {
-    Named = true;
-    RemovePendingFileOnSignals();
-    static QByteArray Temporary;
-    Temporary = Folder + "/.sublexa-XXXXXX";
-    PendingName = Temporary.data(); // before it exists, so that it never goes unwatched
-    Fd = ::mkostemp(Temporary.data(), O_CLOEXEC);
-    if (Fd < 0) {
-        Error = errno == ENOENT ? ENOTDIR : errno;
-        PendingName = nullptr;
-        Named = false;
-        return;
-    }
-    mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    ::fchmod(Fd, 0666 & ~Mask);
+    return ::ftruncate(int(File), 0) == 0 ? Rewind(File) : errno;
 }
 
-TNewFile::TPrivate::~TPrivate()
+TErrorCode SyncData(TNativeHandle File)
 {
-    WaitForFlush();
-    if (Fd >= 0)
-        ::close(Fd);
-    if (Named && PendingName) {
+    return ::fdatasync(int(File)) != 0 && errno != EINTR ? errno : 0;
+}
+
+void RemovePendingFile()
+{
+    if (PendingName) {
         ::unlink(PendingName);
         PendingName = nullptr;
     }
 }
 
-void TNewFile::Write(const char *Data, qsizetype Size)
+TSourceFile TSourceFile::Open(const QString &FileName)
 {
-    TPrivate &D = *FPrivate;
-    if (D.Error == 0)
-        D.Error = WriteFully(D.Fd, Data, Size);
-    D.Written += Size;
-    if (D.Error == 0 && !D.Staged)
-        D.FlushBehind();
+    const QByteArray Name = TextToBytes(FileName);
+    if (Name.isNull())
+        RaiseOpenError(FileName, FileErrorText(feInvalidName));
+    // Looked at before opening: opening a pipe waits for a writer, a device may act on it.
+    struct stat Info;
+    if (::stat(Name.constData(), &Info) != 0)
+        RaiseOpenError(FileName, TSystemError::Last().Text());
+    if (!S_ISREG(Info.st_mode))
+        RaiseOpenError(FileName, FileErrorText(NotARegularFile(Info.st_mode)));
+    // Without waiting, in case it was replaced by something else in the meantime.
+    const int Fd = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0)
+        RaiseOpenError(FileName, TSystemError::Last().Text());
+    TSourceFile File;
+    File.FPrivate = std::make_unique<TPrivate>(Fd, FileName);
+    if (::fstat(Fd, &Info) != 0)
+        RaiseOpenError(FileName, TSystemError::Last().Text());
+    if (!S_ISREG(Info.st_mode))
+        RaiseOpenError(FileName, FileErrorText(NotARegularFile(Info.st_mode)));
+    return File;
 }
 
-// The disk is flushed while the writing goes on, some mebibytes behind it, so that the sync of
-// Commit() waits for little: where flushing is slow, it would otherwise wait for all of the file.
-void TNewFile::TPrivate::FlushBehind()
+// New files
+
+TErrorCode TNewFile::TPrivate::Create(const QString &Path)
 {
-    constexpr qint64 Step = 8 << 20;
-    if (Written - FlushedAt < Step || Flushing)
-        return;
-    WaitForFlush();
-    FlushedAt = Written;
-    Flushing = true;
-    try {
-        Flusher = std::thread([this, Fd = Fd] {
-            if (::fdatasync(Fd) != 0 && errno != EINTR)
-                FlushError = errno;
-            Flushing = false;
-        });
-    } catch (const std::system_error &) {
-        Flushing = false; // no thread: the sync of Commit() does it all
+    const QByteArray NativePath = TextToBytes(Path);
+    if (NativePath.isNull())
+        return EINVAL;
+    const QByteArray Folder = FolderOf(NativePath);
+    // Without a name, which nothing can see and which vanishes with the program however it
+    // ends. It gets its name through /proc, so it is used only where /proc shows it.
+#ifdef O_TMPFILE
+    const int Anonymous = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (Anonymous >= 0) {
+        if (::access(("/proc/self/fd/" + QByteArray::number(Anonymous)).constData(), F_OK) == 0) {
+            File = Anonymous;
+            return 0;
+        }
+        ::close(Anonymous);
+    } // else not supported here (FAT, a network share...): the named way says why not
+#endif
+    // A hidden temporary file beside the output, for file systems without anonymous files.
+    RemovePendingFileOnSignals();
+    static QByteArray Temporary;
+    Temporary = Folder + "/.sublexa-XXXXXX";
+    PendingName = Temporary.data(); // before it exists, so that it never goes unwatched
+    const int Fd = ::mkostemp(Temporary.data(), O_CLOEXEC);
+    if (Fd < 0) {
+        PendingName = nullptr;
+        return errno == ENOENT ? ENOTDIR : errno;
     }
+    File = Fd;
+    Hidden = true;
+    mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    ::fchmod(Fd, 0666 & ~Mask);
+    return 0;
 }
 
-void TNewFile::TPrivate::WaitForFlush()
+TErrorCode TNewFile::TPrivate::NameError(const QString &FileName)
 {
-    if (Flusher.joinable())
-        Flusher.join();
-    if (Error == 0)
-        Error = FlushError;
+    return TextToBytes(FileName).isNull() ? EINVAL : 0;
 }
 
-void TNewFile::Clear()
+TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
 {
-    TPrivate &D = *FPrivate;
-    D.WaitForFlush();
-    if (D.Error == 0 && (::ftruncate(D.Fd, 0) != 0 || ::lseek(D.Fd, 0, SEEK_SET) != 0))
-        D.Error = errno;
-    D.Written = D.FlushedAt = 0;
-}
-
-void TNewFile::SendToStandardOutput()
-{
-    TPrivate &D = *FPrivate;
-    if (D.Error == 0 && ::lseek(D.Fd, 0, SEEK_SET) != 0)
-        D.Error = errno;
-    if (D.Error == 0)
-        D.Error = CopyToEnd(D.Fd, STDOUT_FILENO);
-    if (D.Error != 0)
-        throw EFCreateError(SCannotWriteOutput.arg(TSystemError(D.Error).Text()));
-}
-
-void TNewFile::Commit(const QString &FileName)
-{
-    TPrivate &D = *FPrivate;
-    D.FileName = FileName;
-    D.NativeName = EncodeFileName(FileName);
-    if (D.NativeName.isNull())
-        D.Fail(EINVAL);
-    D.WaitForFlush();
-    if (D.Error != 0)
-        D.Fail(D.Error);
+    const QByteArray Name = TextToBytes(FileName);
     // The data reaches the disk before the name does: after a power cut the output is either
     // whole or absent, never empty.
-    while (::fdatasync(D.Fd) != 0)
+    while (::fdatasync(int(File)) != 0)
         if (errno != EINTR)
-            D.Fail(errno);
-    if (const int ErrorCode = D.Publish())
-        D.Fail(ErrorCode);
+            return errno;
+    if (!Hidden) {
+        const QByteArray Self = "/proc/self/fd/" + QByteArray::number(File);
+        if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Name.constData(), AT_SYMLINK_FOLLOW)
+            != 0)
+            return errno;
+    } else if (::renameat2(AT_FDCWD, PendingName, AT_FDCWD, Name.constData(), RENAME_NOREPLACE)
+               == 0) {
+        PendingName = nullptr;
+        Hidden = false;
+    } else {
+        // A file system without the no-replace rename: a link refuses a taken name just as well.
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        if (::link(PendingName, Name.constData()) != 0)
+            return errno;
+        RemovePendingFile();
+        Hidden = false;
+    }
     // Named: from here on the file is the output, and a late failure takes the name back.
-    auto Withdraw = [&D](int ErrorCode) {
-        ::unlink(D.NativeName.constData());
-        D.Fail(ErrorCode);
+    auto Withdraw = [&Name](int ErrorCode) {
+        ::unlink(Name.constData());
+        return ErrorCode;
     };
-    const int Fd = D.Fd;
-    D.Fd = -1;
-    if (::close(Fd) != 0 && errno != EINTR)
-        Withdraw(errno);
-    const int Folder = ::open(D.Folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::close(int(std::exchange(File, NoHandle))) != 0 && errno != EINTR)
+        return Withdraw(errno);
+    const int Folder = ::open(FolderOf(Name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Folder >= 0) {
         const int Synced = ::fsync(Folder);
         const int ErrorCode = errno;
         ::close(Folder);
         // Some file systems cannot sync a folder (EINVAL); the name is then as safe as they allow.
         if (Synced != 0 && ErrorCode != EINVAL)
-            Withdraw(ErrorCode);
+            return Withdraw(ErrorCode);
     }
-}
-
-// Gives the file its name unless the name is taken; 0, or the errno value of the failure.
-int TNewFile::TPrivate::Publish()
-{
-    if (!Named) {
-        const QByteArray Self = "/proc/self/fd/" + QByteArray::number(Fd);
-        return ::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, NativeName.constData(),
-                        AT_SYMLINK_FOLLOW)
-                == 0
-            ? 0
-            : errno;
-    }
-    if (::renameat2(AT_FDCWD, PendingName, AT_FDCWD, NativeName.constData(), RENAME_NOREPLACE)
-        == 0) {
-        PendingName = nullptr;
-        return 0;
-    }
-    // A file system without the no-replace rename: a link refuses a taken name just as well.
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return errno;
-    if (::link(PendingName, NativeName.constData()) != 0)
-        return errno;
-    ::unlink(PendingName);
-    PendingName = nullptr;
     return 0;
-}
-
-void TNewFile::TPrivate::Fail(int ErrorCode) const
-{
-    throw EFCreateError(SCannotCreate.arg(FileName, TSystemError(ErrorCode).Text()));
 }
 
 // Standard streams
@@ -619,7 +454,7 @@ void PrepareStandardStreams()
 
 bool IsTerminal(TStandardStream Stream)
 {
-    return ::isatty(Stream == ssOutput ? STDOUT_FILENO : STDERR_FILENO);
+    return ::isatty(int(StandardHandle(Stream)));
 }
 
 bool StandardInputIsTerminal()
@@ -629,13 +464,11 @@ bool StandardInputIsTerminal()
 
 std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text)
 {
-    QByteArray Bytes = EncodeFileName(Text);
+    QByteArray Bytes = TextToBytes(Text);
     if (Bytes.isNull())
         Bytes = Text.toUtf8();
-    if (const int ErrorCode
-        = WriteFully(Stream == ssOutput ? STDOUT_FILENO : STDERR_FILENO, Bytes.constData(),
-                     Bytes.size()))
-        return TSystemError(ErrorCode);
+    if (const TErrorCode Code = WriteFully(StandardHandle(Stream), Bytes.constData(), Bytes.size()))
+        return TSystemError(Code);
     return std::nullopt;
 }
 
@@ -644,6 +477,6 @@ bool ReadTerminalLine(QString &Line)
     std::string Answer;
     if (!std::getline(std::cin, Answer))
         return false;
-    Line = DecodeFileName(QByteArrayView(Answer.data(), qsizetype(Answer.size())));
+    Line = BytesToText(QByteArrayView(Answer.data(), qsizetype(Answer.size())));
     return true;
 }

@@ -1,6 +1,4 @@
-#include "uFileSystem.h"
-#include "uErrors.h"
-#include "uMessages.h"
+#include "uFileSystem_p.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -71,37 +69,6 @@ std::wstring FolderOf(const std::wstring &NativeFileName)
     return NativeFileName.substr(0, NativeFileName.find_last_of(L'\\'));
 }
 
-// Writes all of Data, however many calls it takes; 0, or the error code of the failure.
-DWORD WriteFully(HANDLE File, const char *Data, qsizetype Size)
-{
-    while (Size > 0) {
-        DWORD Put = 0;
-        if (!::WriteFile(File, Data, DWORD(qMin(Size, qsizetype(1) << 30)), &Put, nullptr))
-            return ::GetLastError();
-        Data += Put;
-        Size -= Put;
-    }
-    return 0;
-}
-
-// Copies what From holds from where it stands to its end into To; 0, or the error code of the
-// failure. A pipe whose writer has gone has ended.
-DWORD CopyToEnd(HANDLE From, HANDLE To)
-{
-    QByteArray Block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        DWORD Got = 0;
-        if (!::ReadFile(From, Block.data(), DWORD(Block.size()), &Got, nullptr)) {
-            const DWORD ErrorCode = ::GetLastError();
-            return ErrorCode == ERROR_BROKEN_PIPE || ErrorCode == ERROR_HANDLE_EOF ? 0 : ErrorCode;
-        }
-        if (Got == 0)
-            return 0;
-        if (const DWORD ErrorCode = WriteFully(To, Block.constData(), Got))
-            return ErrorCode;
-    }
-}
-
 // A file of the folder that nothing else names yet, with Attributes; INVALID_HANDLE_VALUE
 // with the error code set when the folder takes none.
 HANDLE CreateUniqueFile(const std::wstring &Folder, DWORD Attributes, std::wstring &Name)
@@ -118,24 +85,6 @@ HANDLE CreateUniqueFile(const std::wstring &Folder, DWORD Attributes, std::wstri
             return File;
     }
     return INVALID_HANDLE_VALUE;
-}
-
-// A file in the temporary folder, gone when it is closed, however the program ends.
-HANDLE CreateScratchFile(DWORD &ErrorCode)
-{
-    wchar_t Folder[MAX_PATH + 1];
-    const DWORD Length = ::GetTempPathW(MAX_PATH + 1, Folder);
-    if (Length == 0 || Length > MAX_PATH) {
-        ErrorCode = ::GetLastError();
-        return INVALID_HANDLE_VALUE;
-    }
-    std::wstring Name;
-    const HANDLE File
-        = CreateUniqueFile(std::wstring(Folder, Length - 1), FILE_ATTRIBUTE_TEMPORARY
-                               | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                           Name);
-    ErrorCode = File == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-    return File;
 }
 
 // The hidden temporary file being written, if any: Ctrl+C, Ctrl+Break and closing the console
@@ -168,15 +117,15 @@ void SetPending(const std::wstring &Name)
     Pending = true;
 }
 
-HANDLE StandardHandle(TStandardStream Stream)
+HANDLE Native(TNativeHandle File)
 {
-    return ::GetStdHandle(Stream == ssOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    return reinterpret_cast<HANDLE>(File);
 }
 
-bool IsConsole(HANDLE Handle)
+bool IsConsole(TNativeHandle File)
 {
     DWORD Mode;
-    return ::GetConsoleMode(Handle, &Mode) != 0;
+    return ::GetConsoleMode(Native(File), &Mode) != 0;
 }
 
 } // namespace
@@ -186,67 +135,67 @@ TSystemError TSystemError::Last()
     return TSystemError(::GetLastError());
 }
 
-QString TSystemError::Text() const
+TFileError FileErrorOf(TErrorCode Code)
 {
     static const struct
     {
         DWORD Code;
-        const QString &Text;
-    } Texts[] = {
-        {ERROR_FILE_NOT_FOUND, SErrorNotFound},
-        {ERROR_PATH_NOT_FOUND, SErrorPathNotFound},
-        {ERROR_INVALID_DRIVE, SErrorPathNotFound},
-        {ERROR_BAD_NETPATH, SErrorPathNotFound},
-        {ERROR_ACCESS_DENIED, SErrorAccessDenied},
-        {ERROR_PRIVILEGE_NOT_HELD, SErrorAccessDenied},
-        {ERROR_SHARING_VIOLATION, SErrorInUse},
-        {ERROR_LOCK_VIOLATION, SErrorInUse},
-        {ERROR_USER_MAPPED_FILE, SErrorInUse},
-        {ERROR_WRITE_PROTECT, SErrorReadOnly},
-        {ERROR_DISK_FULL, SErrorDiskFull},
-        {ERROR_HANDLE_DISK_FULL, SErrorDiskFull},
-        {1295, SErrorQuota}, // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack
-        {ERROR_NOT_ENOUGH_QUOTA, SErrorQuota},
-        {ERROR_FILE_TOO_LARGE, SErrorFileTooLarge},
-        {ERROR_FILE_EXISTS, SErrorFileExists},
-        {ERROR_ALREADY_EXISTS, SErrorFileExists},
-        {ERROR_INVALID_NAME, SErrorInvalidName},
-        {ERROR_BAD_PATHNAME, SErrorInvalidName},
-        {ERROR_DIRECTORY, SErrorInvalidName},
-        {ERROR_FILENAME_EXCED_RANGE, SErrorNameTooLong},
-        {ERROR_CANT_RESOLVE_FILENAME, SErrorTooManyLinks},
-        {ERROR_CRC, SErrorIo},
-        {ERROR_READ_FAULT, SErrorIo},
-        {ERROR_WRITE_FAULT, SErrorIo},
-        {ERROR_GEN_FAILURE, SErrorIo},
-        {ERROR_IO_DEVICE, SErrorIo},
-        {ERROR_NOT_ENOUGH_MEMORY, SErrorNoMemory},
-        {ERROR_OUTOFMEMORY, SErrorNoMemory},
-        {ERROR_BROKEN_PIPE, SErrorBrokenPipe},
-        {ERROR_NO_DATA, SErrorBrokenPipe},
-        {ERROR_TOO_MANY_OPEN_FILES, SErrorTooManyOpenFiles},
-        {ERROR_NOT_READY, SErrorNoDevice},
-        {ERROR_DEV_NOT_EXIST, SErrorNoDevice},
-        {ERROR_INVALID_HANDLE, SErrorBadDescriptor},
-        {ERROR_BUSY, SErrorBusy},
-        {ERROR_PIPE_BUSY, SErrorBusy},
-        {ERROR_OPERATION_ABORTED, SErrorInterrupted},
-        {ERROR_INVALID_FUNCTION, SErrorNotSupported},
-        {ERROR_NOT_SUPPORTED, SErrorNotSupported},
-        {ERROR_CALL_NOT_IMPLEMENTED, SErrorNotSupported},
-        {ERROR_NOT_SAME_DEVICE, SErrorOtherDevice},
-        {ERROR_NETNAME_DELETED, SErrorNetwork},
-        {ERROR_UNEXP_NET_ERR, SErrorNetwork},
-        {ERROR_BAD_NET_NAME, SErrorNetwork},
-        {ERROR_NETWORK_UNREACHABLE, SErrorNetwork},
-        {ERROR_SEM_TIMEOUT, SErrorNetwork},
+        TFileError Error;
+    } Errors[] = {
+        {ERROR_FILE_NOT_FOUND, feNotFound}, {ERROR_PATH_NOT_FOUND, fePathNotFound},
+        {ERROR_INVALID_DRIVE, fePathNotFound}, {ERROR_BAD_NETPATH, fePathNotFound},
+        {ERROR_ACCESS_DENIED, feAccessDenied}, {ERROR_PRIVILEGE_NOT_HELD, feAccessDenied},
+        {ERROR_SHARING_VIOLATION, feInUse}, {ERROR_LOCK_VIOLATION, feInUse},
+        {ERROR_USER_MAPPED_FILE, feInUse}, {ERROR_WRITE_PROTECT, feReadOnly},
+        {ERROR_DISK_FULL, feDiskFull}, {ERROR_HANDLE_DISK_FULL, feDiskFull},
+        {ERROR_NOT_ENOUGH_QUOTA, feQuota}, {ERROR_FILE_TOO_LARGE, feFileTooLarge},
+        {ERROR_FILE_EXISTS, feFileExists}, {ERROR_ALREADY_EXISTS, feFileExists},
+        {ERROR_INVALID_NAME, feInvalidName}, {ERROR_BAD_PATHNAME, feInvalidName},
+        {ERROR_DIRECTORY, feInvalidName}, {ERROR_FILENAME_EXCED_RANGE, feNameTooLong},
+        {ERROR_CANT_RESOLVE_FILENAME, feTooManyLinks}, {ERROR_CRC, feIo}, {ERROR_READ_FAULT, feIo},
+        {ERROR_WRITE_FAULT, feIo}, {ERROR_GEN_FAILURE, feIo}, {ERROR_IO_DEVICE, feIo},
+        {ERROR_NOT_ENOUGH_MEMORY, feNoMemory}, {ERROR_OUTOFMEMORY, feNoMemory},
+        {ERROR_BROKEN_PIPE, feBrokenPipe}, {ERROR_NO_DATA, feBrokenPipe},
+        {ERROR_TOO_MANY_OPEN_FILES, feTooManyOpenFiles}, {ERROR_NOT_READY, feNoDevice},
+        {ERROR_DEV_NOT_EXIST, feNoDevice}, {ERROR_INVALID_HANDLE, feBadDescriptor},
+        {ERROR_BUSY, feBusy}, {ERROR_PIPE_BUSY, feBusy}, {ERROR_OPERATION_ABORTED, feInterrupted},
+        {ERROR_INVALID_FUNCTION, feNotSupported}, {ERROR_NOT_SUPPORTED, feNotSupported},
+        {ERROR_CALL_NOT_IMPLEMENTED, feNotSupported}, {ERROR_NOT_SAME_DEVICE, feOtherDevice},
+        {ERROR_NETNAME_DELETED, feNetwork}, {ERROR_UNEXP_NET_ERR, feNetwork},
+        {ERROR_BAD_NET_NAME, feNetwork}, {ERROR_NETWORK_UNREACHABLE, feNetwork},
+        {ERROR_SEM_TIMEOUT, feNetwork},
+        {1295, feQuota} // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack
     };
-    for (const auto &[Code, Text] : Texts)
-        if (Code == FCode)
-            return Text;
-    // The system's own texts are in the system's language, which need not be French.
-    return SErrorOtherNumber.arg(FCode);
+    for (const auto &[ErrorCode, Error] : Errors)
+        if (ErrorCode == Code)
+            return Error;
+    return feOther;
 }
+
+// Windows' texts of its codes are in the system's language: only the number is shown.
+QByteArray ErrorSymbol(TErrorCode)
+{
+    return {};
+}
+
+uint SystemCodePage()
+{
+    return ::GetACP();
+}
+
+TAnsiCodePage LoadCodePage(uint CodePage)
+{
+    return TAnsiCodePage(CodePage, [CodePage](QByteArrayView Bytes) {
+        wchar_t Text[4];
+        const int Length = ::MultiByteToWideChar(CodePage, 0, Bytes.data(), int(Bytes.size()), Text,
+                                                 int(std::size(Text)));
+        return QString::fromWCharArray(Text, Length);
+    });
+}
+
+// Windows runs the calls on one file one after the other: a flush in a thread of its own would
+// hold up the writing.
+const bool FlushesBehind = false;
 
 bool IsPathSeparator(QChar C)
 {
@@ -278,225 +227,179 @@ bool NameTaken(const QString &FileName)
     return Native.Device || ::GetFileAttributesW(Native.Path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-const TAnsiCodePage &AnsiCodePage()
+// Files
+
+TNativeHandle StandardInputHandle()
 {
-    static const TAnsiCodePage CodePage = LoadCodePage(::GetACP());
-    return CodePage;
+    return reinterpret_cast<TNativeHandle>(::GetStdHandle(STD_INPUT_HANDLE));
 }
 
-TAnsiCodePage LoadCodePage(uint CodePage)
+TNativeHandle StandardHandle(TStandardStream Stream)
 {
-    return TAnsiCodePage(CodePage, [CodePage](QByteArrayView Bytes) {
-        wchar_t Text[4];
-        const int Length = ::MultiByteToWideChar(CodePage, 0, Bytes.data(), int(Bytes.size()), Text,
-                                                 int(std::size(Text)));
-        return QString::fromWCharArray(Text, Length);
-    });
+    return reinterpret_cast<TNativeHandle>(
+        ::GetStdHandle(Stream == ssOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
 }
 
-// Source files
-
-struct TSourceFile::TPrivate
+// Removed by the system when it is closed, however the program ends.
+TNativeHandle OpenScratchFile(TErrorCode &Error)
 {
-    TPrivate(HANDLE File, const QString &Name) : File(File), Name(Name) { }
-    TPrivate(const TPrivate &) = delete;
-    ~TPrivate() { ::CloseHandle(File); }
-    HANDLE File;
-    QString Name;
-};
+    wchar_t Folder[MAX_PATH + 1];
+    const DWORD Length = ::GetTempPathW(MAX_PATH + 1, Folder);
+    if (Length == 0 || Length > MAX_PATH) {
+        Error = ::GetLastError();
+        return NoHandle;
+    }
+    std::wstring Name;
+    const HANDLE File = CreateUniqueFile(
+        std::wstring(Folder, Length - 1),
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, Name);
+    Error = File == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    return reinterpret_cast<TNativeHandle>(File);
+}
 
-TSourceFile::TSourceFile() = default;
-TSourceFile::TSourceFile(TSourceFile &&) noexcept = default;
-TSourceFile &TSourceFile::operator=(TSourceFile &&) noexcept = default;
-TSourceFile::~TSourceFile() = default;
+void CloseFile(TNativeHandle File)
+{
+    ::CloseHandle(Native(File));
+}
+
+TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size, qsizetype &Got)
+{
+    OVERLAPPED At = {};
+    At.Offset = DWORD(quint64(Offset));
+    At.OffsetHigh = DWORD(quint64(Offset) >> 32);
+    DWORD Read = 0;
+    if (!::ReadFile(Native(File), Data, DWORD(Size), &Read, &At)
+        && ::GetLastError() != ERROR_HANDLE_EOF)
+        return ::GetLastError();
+    Got = Read;
+    return 0;
+}
+
+TErrorCode ReadOn(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got)
+{
+    DWORD Read = 0;
+    if (!::ReadFile(Native(File), Data, DWORD(Size), &Read, nullptr)) {
+        const DWORD ErrorCode = ::GetLastError();
+        if (ErrorCode != ERROR_BROKEN_PIPE && ErrorCode != ERROR_HANDLE_EOF)
+            return ErrorCode;
+        Read = 0; // a pipe whose writer has gone has ended
+    }
+    Got = Read;
+    return 0;
+}
+
+TErrorCode WriteOn(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put)
+{
+    DWORD Written = 0;
+    if (!::WriteFile(Native(File), Data, DWORD(Size), &Written, nullptr))
+        return ::GetLastError();
+    Put = Written;
+    return 0;
+}
+
+TErrorCode Rewind(TNativeHandle File)
+{
+    return ::SetFilePointerEx(Native(File), LARGE_INTEGER {}, nullptr, FILE_BEGIN)
+        ? 0
+        : ::GetLastError();
+}
+
+TErrorCode Truncate(TNativeHandle File)
+{
+    if (const TErrorCode Code = Rewind(File))
+        return Code;
+    return ::SetEndOfFile(Native(File)) ? 0 : ::GetLastError();
+}
+
+TErrorCode SyncData(TNativeHandle File)
+{
+    return ::FlushFileBuffers(Native(File)) ? 0 : ::GetLastError();
+}
+
+void RemovePendingFile()
+{
+    if (Pending)
+        ::DeleteFileW(PendingName);
+    Pending = false;
+}
 
 TSourceFile TSourceFile::Open(const QString &FileName)
 {
-    auto Fail = [&](const QString &Reason) {
-        throw EFOpenError(SCannotOpen.arg(FileName, Reason));
-    };
     const TNativePath Native = NativePathOf(FileName);
     // Looked at before opening: a device may act on being opened, a pipe may wait.
     if (Native.Device)
-        Fail(Native.Pipe ? SErrorIsPipe : SErrorIsDevice);
+        RaiseOpenError(FileName, FileErrorText(Native.Pipe ? feIsPipe : feIsDevice));
     const DWORD Attributes = ::GetFileAttributesW(Native.Path.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES)
-        Fail(TSystemError::Last().Text());
+        RaiseOpenError(FileName, TSystemError::Last().Text());
     if (Attributes & FILE_ATTRIBUTE_DIRECTORY)
-        Fail(SErrorIsFolder);
+        RaiseOpenError(FileName, FileErrorText(feIsFolder));
     const HANDLE File
         = ::CreateFileW(Native.Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (File == INVALID_HANDLE_VALUE)
-        Fail(TSystemError::Last().Text());
+        RaiseOpenError(FileName, TSystemError::Last().Text());
     TSourceFile Source;
-    Source.FPrivate = std::make_unique<TPrivate>(File, FileName);
+    Source.FPrivate = std::make_unique<TPrivate>(reinterpret_cast<TNativeHandle>(File), FileName);
     if (const DWORD Type = ::GetFileType(File); Type != FILE_TYPE_DISK)
-        Fail(Type == FILE_TYPE_PIPE ? SErrorIsPipe : SErrorIsDevice);
+        RaiseOpenError(FileName, FileErrorText(Type == FILE_TYPE_PIPE ? feIsPipe : feIsDevice));
     return Source;
-}
-
-TSourceFile TSourceFile::StageStandardInput(const QString &DisplayName)
-{
-    auto Fail = [&](DWORD ErrorCode) {
-        throw EFOpenError(SCannotOpen.arg(DisplayName, TSystemError(ErrorCode).Text()));
-    };
-    DWORD ErrorCode = 0;
-    const HANDLE File = CreateScratchFile(ErrorCode);
-    if (File == INVALID_HANDLE_VALUE)
-        Fail(ErrorCode);
-    TSourceFile Source;
-    Source.FPrivate = std::make_unique<TPrivate>(File, DisplayName);
-    if (const DWORD ErrorCode = CopyToEnd(::GetStdHandle(STD_INPUT_HANDLE), File))
-        Fail(ErrorCode);
-    return Source;
-}
-
-qsizetype TSourceFile::ReadAt(qint64 Offset, char *Data, qsizetype Size) const
-{
-    qsizetype Total = 0;
-    while (Total < Size) {
-        OVERLAPPED At = {};
-        At.Offset = DWORD(quint64(Offset + Total));
-        At.OffsetHigh = DWORD(quint64(Offset + Total) >> 32);
-        DWORD Got = 0;
-        if (!::ReadFile(FPrivate->File, Data + Total, DWORD(qMin(Size - Total, qsizetype(1) << 30)),
-                        &Got, &At)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF)
-                break;
-            throw EFOpenError(SCannotOpen.arg(FPrivate->Name, TSystemError::Last().Text()));
-        }
-        if (Got == 0)
-            break;
-        Total += Got;
-    }
-    return Total;
 }
 
 // New files
 
-struct TNewFile::TPrivate
-{
-    TPrivate() = default;
-    TPrivate(const TPrivate &) = delete;
-    ~TPrivate();
-    [[noreturn]] void Fail(DWORD ErrorCode) const;
-
-    QString FileName;
-    std::wstring TemporaryName; // while it is only that
-    HANDLE File = INVALID_HANDLE_VALUE;
-    DWORD Error = 0; // the first failure
-};
-
-TNewFile::TNewFile(std::unique_ptr<TPrivate> Private) : FPrivate(std::move(Private)) { }
-TNewFile::TNewFile(TNewFile &&) noexcept = default;
-TNewFile &TNewFile::operator=(TNewFile &&) noexcept = default;
-TNewFile::~TNewFile() = default;
-
-TNewFile::TPrivate::~TPrivate()
-{
-    if (File != INVALID_HANDLE_VALUE)
-        ::CloseHandle(File);
-    if (!TemporaryName.empty()) {
-        ::DeleteFileW(TemporaryName.c_str());
-        Pending = false;
-    }
-}
-
 // A hidden temporary file beside the output: Windows has no file without a name.
-TNewFile TNewFile::Beside(const QString &Path)
+TErrorCode TNewFile::TPrivate::Create(const QString &Path)
 {
-    auto Private = std::make_unique<TPrivate>();
-    Private->FileName = Path;
-    const TNativePath Native = NativePathOf(Path);
     std::wstring Name;
-    Private->File = CreateUniqueFile(FolderOf(Native.Path), FILE_ATTRIBUTE_HIDDEN, Name);
-    if (Private->File == INVALID_HANDLE_VALUE) {
+    const HANDLE Created
+        = CreateUniqueFile(FolderOf(NativePathOf(Path).Path), FILE_ATTRIBUTE_HIDDEN, Name);
+    if (Created == INVALID_HANDLE_VALUE) {
         const DWORD ErrorCode = ::GetLastError();
-        Private->Error = ErrorCode == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ErrorCode;
-    } else {
-        Private->TemporaryName = Name;
-        SetPending(Name);
+        return ErrorCode == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ErrorCode;
     }
-    return TNewFile(std::move(Private));
+    File = reinterpret_cast<TNativeHandle>(Created);
+    Hidden = true;
+    SetPending(Name);
+    return 0;
 }
 
-TNewFile TNewFile::ForStandardOutput()
+TErrorCode TNewFile::TPrivate::NameError(const QString &FileName)
 {
-    auto Private = std::make_unique<TPrivate>();
-    Private->File = CreateScratchFile(Private->Error);
-    return TNewFile(std::move(Private));
+    return NativePathOf(FileName).Device ? ERROR_FILE_EXISTS : 0;
 }
 
-void TNewFile::Write(const char *Data, qsizetype Size)
+TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
 {
-    if (FPrivate->Error == 0)
-        FPrivate->Error = WriteFully(FPrivate->File, Data, Size);
-}
-
-void TNewFile::Clear()
-{
-    TPrivate &D = *FPrivate;
-    if (D.Error == 0
-        && (!::SetFilePointerEx(D.File, LARGE_INTEGER {}, nullptr, FILE_BEGIN)
-            || !::SetEndOfFile(D.File)))
-        D.Error = ::GetLastError();
-}
-
-void TNewFile::SendToStandardOutput()
-{
-    TPrivate &D = *FPrivate;
-    if (D.Error == 0 && !::SetFilePointerEx(D.File, LARGE_INTEGER {}, nullptr, FILE_BEGIN))
-        D.Error = ::GetLastError();
-    if (D.Error == 0)
-        D.Error = CopyToEnd(D.File, ::GetStdHandle(STD_OUTPUT_HANDLE));
-    if (D.Error != 0)
-        throw EFCreateError(SCannotWriteOutput.arg(TSystemError(D.Error).Text()));
-}
-
-void TNewFile::Commit(const QString &FileName)
-{
-    TPrivate &D = *FPrivate;
-    D.FileName = FileName;
-    const TNativePath Native = NativePathOf(FileName);
-    if (Native.Device)
-        D.Fail(ERROR_FILE_EXISTS);
-    if (D.Error != 0)
-        D.Fail(D.Error);
-    // The data reaches the disk before the name does: after a power cut the output is either
-    // whole or absent, never empty. Its attributes are the output's, not hidden.
+    const TNativePath Target = NativePathOf(FileName);
     // A name longer than the file system takes is told as such, not as whatever the move says.
     DWORD LongestName = 0;
-    const std::wstring::size_type Slash = Native.Path.find_last_of(L'\\');
-    if (::GetVolumeInformationByHandleW(D.File, nullptr, 0, nullptr, &LongestName, nullptr,
+    const std::wstring::size_type Slash = Target.Path.find_last_of(L'\\');
+    if (::GetVolumeInformationByHandleW(Native(File), nullptr, 0, nullptr, &LongestName, nullptr,
                                         nullptr, 0)
-        && Native.Path.size() - Slash - 1 > LongestName)
-        D.Fail(ERROR_FILENAME_EXCED_RANGE);
+        && Target.Path.size() - Slash - 1 > LongestName)
+        return ERROR_FILENAME_EXCED_RANGE;
+    // The data reaches the disk before the name does: after a power cut the output is either
+    // whole or absent, never empty. Its attributes are the output's, not hidden.
     FILE_BASIC_INFO Basic = {};
     Basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!::FlushFileBuffers(D.File)
-        || !::SetFileInformationByHandle(D.File, FileBasicInfo, &Basic, sizeof Basic))
-        D.Fail(::GetLastError());
-    const HANDLE File = std::exchange(D.File, INVALID_HANDLE_VALUE);
-    if (!::CloseHandle(File))
-        D.Fail(::GetLastError());
+    if (!::FlushFileBuffers(Native(File))
+        || !::SetFileInformationByHandle(Native(File), FileBasicInfo, &Basic, sizeof Basic))
+        return ::GetLastError();
+    if (!::CloseHandle(Native(std::exchange(File, NoHandle))))
+        return ::GetLastError();
     // Without MOVEFILE_REPLACE_EXISTING a taken name is refused; MOVEFILE_WRITE_THROUGH returns
     // once the new name is on the disk.
-    if (!::MoveFileExW(D.TemporaryName.c_str(), Native.Path.c_str(), MOVEFILE_WRITE_THROUGH))
-        D.Fail(::GetLastError());
-    D.TemporaryName.clear();
-    Pending = false;
-}
-
-void TNewFile::TPrivate::Fail(DWORD ErrorCode) const
-{
-    throw EFCreateError(SCannotCreate.arg(FileName, TSystemError(ErrorCode).Text()));
+    if (!::MoveFileExW(PendingName, Target.Path.c_str(), MOVEFILE_WRITE_THROUGH))
+        return ::GetLastError();
+    Pending = Hidden = false;
+    return 0;
 }
 
 // Standard streams
 
-// Nothing to do: the streams are written with WriteFile and WriteConsoleW, which translate
-// nothing, and a closed pipe is a failed write.
+// The streams are written with WriteFile and WriteConsoleW, which translate nothing, and a closed
+// pipe is a failed write; a stop from the console removes the pending file.
 void PrepareStandardStreams()
 {
     InstallInterruptHandler();
@@ -509,24 +412,25 @@ bool IsTerminal(TStandardStream Stream)
 
 bool StandardInputIsTerminal()
 {
-    return IsConsole(::GetStdHandle(STD_INPUT_HANDLE));
+    return IsConsole(StandardInputHandle());
 }
 
 std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text)
 {
-    const HANDLE Handle = StandardHandle(Stream);
+    const TNativeHandle Handle = StandardHandle(Stream);
     if (!IsConsole(Handle)) {
         // Text files and pipes on Windows end their lines with CR LF.
         const QByteArray Bytes = QString(Text).replace(u'\n', QStringLiteral("\r\n")).toUtf8();
-        if (const DWORD ErrorCode = WriteFully(Handle, Bytes.constData(), Bytes.size()))
-            return TSystemError(ErrorCode);
+        if (const TErrorCode Code = WriteFully(Handle, Bytes.constData(), Bytes.size()))
+            return TSystemError(Code);
         return std::nullopt;
     }
     // A console shows UTF-16 whatever its code page.
     const auto *Data = reinterpret_cast<const wchar_t *>(Text.utf16());
     for (qsizetype Left = Text.size(); Left > 0;) {
         DWORD Put = 0;
-        if (!::WriteConsoleW(Handle, Data, DWORD(qMin(Left, qsizetype(8192))), &Put, nullptr))
+        if (!::WriteConsoleW(Native(Handle), Data, DWORD(qMin(Left, qsizetype(8192))), &Put,
+                             nullptr))
             return TSystemError::Last();
         Data += Put;
         Left -= Put;
@@ -536,7 +440,7 @@ std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString 
 
 bool ReadTerminalLine(QString &Line)
 {
-    const HANDLE Input = ::GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE Input = Native(StandardInputHandle());
     Line.clear();
     for (;;) {
         wchar_t Buffer[256];

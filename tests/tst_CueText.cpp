@@ -76,7 +76,7 @@ void TCueTextTest::Translates()
     QFETCH(bool, FromSubRip);
     QFETCH(QByteArrayList, Cue);
     QFETCH(QByteArrayList, Expected);
-    TCueText Text(FromSubRip);
+    TCueText Text(FromSubRip ? sffSrt : sffVtt);
     Text.BeginCue();
     QByteArrayList Written;
     for (const QByteArray &Line : Cue) {
