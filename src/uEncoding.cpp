@@ -1,5 +1,7 @@
 #include "uEncoding.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cstring>
 #include <optional>
 #ifdef __SSE2__
@@ -221,36 +223,27 @@ qsizetype CompleteUtf8Length(QByteArrayView Bytes)
     return Size;
 }
 
+// Qt converts each block on its own: its decoders and encoders would keep a cut unit or a high
+// surrogate for the next call themselves, but at the end of the text nothing asks them for it
+// (Qt 6.4), where it must become U+FFFD; so what a block leaves waits in the caller's bytes.
 qsizetype AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, bool Final, QByteArray &Out)
 {
-    const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
     qsizetype Units = Bytes.size() / 2;
-    auto Unit = [&](qsizetype I) -> char16_t {
-        return LittleEndian ? char16_t(Data[2 * I] | Data[2 * I + 1] << 8)
-                            : char16_t(Data[2 * I] << 8 | Data[2 * I + 1]);
-    };
-    // A high surrogate at the end waits for its pair in the next block.
-    if (!Final && Units > 0 && Unit(Units - 1) >= 0xD800 && Unit(Units - 1) <= 0xDBFF)
-        --Units;
-    const qsizetype Start = Out.size();
-    Out.resize(Start + 3 * Units + 3); // no unit takes more than three bytes, nor a pair six
-    char *Put = Out.data() + Start;
-    for (qsizetype I = 0; I < Units; ++I) {
-        char32_t Code = Unit(I);
-        if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Units && Unit(I + 1) >= 0xDC00
-            && Unit(I + 1) <= 0xDFFF) {
-            Code = 0x10000 + ((Code - 0xD800) << 10) + (Unit(I + 1) - 0xDC00);
-            ++I;
-        } else if (Code >= 0xD800 && Code <= 0xDFFF) {
-            Code = 0xFFFD;
-        }
-        Put = PutUtf8(Code, Put);
+    if (!Final && Units > 0) {
+        const auto *Last = reinterpret_cast<const uchar *>(Bytes.data()) + 2 * (Units - 1);
+        if (QChar::isHighSurrogate(LittleEndian ? Last[0] | Last[1] << 8 : Last[0] << 8 | Last[1]))
+            --Units; // it waits for its pair
     }
-    qsizetype Taken = 2 * Units;
+    // No byte-order mark is taken from a block's start: the text's own was read before it.
+    constexpr auto Flags = QStringConverter::Flag::Stateless
+        | QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder Decoder(LittleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           Flags);
+    QStringEncoder Encoder(QStringConverter::Utf8, Flags);
+    Out += Encoder.encode(Decoder.decode(Bytes.first(2 * Units)));
     if (Final && Bytes.size() % 2 != 0) { // half a code unit
-        Put = PutUtf8(0xFFFD, Put);
-        Taken = Bytes.size();
+        Out += "\xEF\xBF\xBD";
+        return Bytes.size();
     }
-    Out.resize(Put - Out.constData());
-    return Taken;
+    return 2 * Units;
 }

@@ -332,12 +332,9 @@ void TFormMain::PreviewKey(QKeyEvent *Key)
 {
     if (!isActiveWindow())
         return;
-    const bool Press = Key->type() == QEvent::KeyPress;
-    if (Key->key() != Qt::Key_Escape) {
-        if (!Press && !Key->isAutoRepeat())
-            Guarded([&] { FormKeyUp(Key->key()); });
+    if (Key->key() != Qt::Key_Escape) // the only key the window acts on
         return;
-    }
+    const bool Press = Key->type() == QEvent::KeyPress;
     // Escape closes the window on the release of a press made here. Held down to close a
     // dialog, it goes on arriving here as repeats: flagged, or (on X11, when the program is
     // busy) as a release and a press of one same time, which no hand makes.

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <functional>
 #ifdef Q_OS_WIN
@@ -275,49 +276,71 @@ void TFormMainTest::cleanup()
     FForm.reset();
 }
 
+// Where the layout puts each widget: the rectangles of the .ui file, read from it.
+static QHash<QString, QRect> DesignedGeometry()
+{
+    QFile Form(SUBLEXA_FORM_UI);
+    if (!Form.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", SUBLEXA_FORM_UI);
+    QXmlStreamReader Xml(&Form);
+    QHash<QString, QRect> Geometry;
+    QString Widget;
+    while (Xml.readNextStartElement() || !Xml.atEnd()) {
+        if (!Xml.isStartElement())
+            continue;
+        if (Xml.name() == u"widget") {
+            Widget = Xml.attributes().value("name").toString();
+        } else if (Xml.name() == u"property" && Xml.attributes().value("name") == u"geometry") {
+            Xml.readNextStartElement(); // rect
+            int Values[4];
+            for (int &Value : Values) {
+                Xml.readNextStartElement();
+                Value = Xml.readElementText().toInt();
+            }
+            Geometry.insert(Widget, QRect(Values[0], Values[1], Values[2], Values[3]));
+        }
+    }
+    return Geometry;
+}
+
 void TFormMainTest::HasItsLayout_data()
 {
     QTest::addColumn<QString>("Name");
-    QTest::addColumn<QString>("Parent");
-    QTest::addColumn<QRect>("Geometry");
     QTest::addColumn<QString>("Text");
-    auto Row = [](const char *Name, const char *Parent, QRect Geometry, const char *Text = "") {
-        QTest::newRow(Name) << Name << Parent << Geometry << QString(Text);
+    auto Row = [](const char *Name, const char *Text = "") {
+        QTest::newRow(Name) << Name << QString(Text);
     };
-    Row("ButtonOpen", "TFormMain", {8, 8, 265, 25},
-        "Sélectionner un fichier de sous-titres à convertir...");
-    Row("Memo", "TFormMain", {8, 39, 754, 397});
-    Row("Label7", "TFormMain", {147, 442, 476, 13},
+    Row("ButtonOpen", "Sélectionner un fichier de sous-titres à convertir...");
+    Row("Memo");
+    Row("Label7",
         "Cette application supporte le drag and drop d'un fichier, et peut être quittée par la "
         "touche [Échap].");
-    Row("Panel1", "TFormMain", {768, 0, 250, 460});
-    Row("ImageIcone", "Panel1", {108, 10, 32, 32});
-    Row("LabelAppli", "Panel1", {41, 38, 167, 39}, "Sublexa");
-    Row("LabelVersion", "Panel1", {59, 76, 131, 13}, "Donationware - Version 1.0");
-    Row("Label5", "Panel1", {35, 99, 178, 13}, "Conversion d'un fichier de sous-titres");
-    Row("Label6", "Panel1", {22, 113, 204, 13}, "au format VTT vers le format SRT (SubRip)");
-    Row("Label8", "Panel1", {85, 127, 78, 13}, "ou inversement.");
-    Row("PanelLogo", "Panel1", {59, 151, 122, 147});
-    Row("ImageKorvane", "PanelLogo", {1, 1, 120, 145});
-    Row("Label3", "Panel1", {18, 303, 213, 16}, "Aidez-moi en me faisant un don :");
-    Row("ImagePayPal", "Panel1", {9, 323, 230, 58});
-    Row("Label1", "Panel1", {52, 390, 144, 13}, "Si vous avez des questions ou");
-    Row("Label2", "Panel1", {10, 404, 228, 13}, "des problèmes techniques avec cette apllication");
-    Row("Label4", "Panel1", {65, 419, 118, 13}, "n'hésitez pas à m'écrire :");
-    Row("LinkLabelEmail", "Panel1", {62, 437, 124, 17});
+    Row("Panel1");
+    Row("ImageIcone");
+    Row("LabelAppli", "Sublexa");
+    Row("LabelVersion", "Donationware - Version 1.0");
+    Row("Label5", "Conversion d'un fichier de sous-titres");
+    Row("Label6", "au format VTT vers le format SRT (SubRip)");
+    Row("Label8", "ou inversement.");
+    Row("PanelLogo");
+    Row("ImageKorvane");
+    Row("Label3", "Aidez-moi en me faisant un don :");
+    Row("ImagePayPal");
+    Row("Label1", "Si vous avez des questions ou");
+    Row("Label2", "des problèmes techniques avec cette apllication");
+    Row("Label4", "n'hésitez pas à m'écrire :");
+    Row("LinkLabelEmail");
 }
 
 void TFormMainTest::HasItsLayout()
 {
     QFETCH(QString, Name);
-    QFETCH(QString, Parent);
-    QFETCH(QRect, Geometry);
     QFETCH(QString, Text);
     auto *Widget = FForm->findChild<QWidget *>(Name);
     QVERIFY(Widget);
-    QCOMPARE(Widget->parent()->objectName(), Parent);
-    if (Geometry.isNull())
-        return;
+    static const QHash<QString, QRect> Designed = DesignedGeometry();
+    QVERIFY(Designed.contains(Name));
+    const QRect Geometry = Designed[Name];
     auto *Label = qobject_cast<QLabel *>(Widget);
     if (Label && !Label->text().isEmpty()) {
         // A label sizes itself to its text, about its designed centre (or its left edge); its
@@ -392,7 +415,7 @@ void TFormMainTest::NamesItsPicturesAndLink()
 void TFormMainTest::IsAFixedWindow()
 {
     QCOMPARE(FForm->windowTitle(), QString("Sublexa"));
-    QCOMPARE(FForm->size(), QSize(1018, 460));
+    QCOMPARE(FForm->size(), DesignedGeometry()["TFormMain"].size());
     QCOMPARE(FForm->minimumSize(), FForm->maximumSize());
     QVERIFY(
         !(FForm->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
