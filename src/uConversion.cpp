@@ -230,7 +230,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         } else if (!NextIsTiming || !PreviousIsEmpty) {
             BlankPending = false;
             QByteArrayView Text = Line;
-            if (!CueText.IsPlain(Line, FSource.HasMarkup())) {
+            if (!CueText.KeepsAsItIs(Line, FSource.HasMarkup())) {
                 if (!CueText.Translate(Line, Translated))
                     continue;
                 Text = Translated;

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Writes a line's translation into room made for it beforehand: it is never more than eight
 // times as long as the line, and writing it byte by byte into a QByteArray cost more than the
@@ -119,15 +122,75 @@ qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out)
     return 0;
 }
 
+// The first "<", "&" or "{" from At, or End; 16 bytes at a time where they can be.
+const char *FindMarkup(const char *At, const char *End)
+{
+#ifdef __SSE2__
+    const __m128i Less = _mm_set1_epi8('<'), And = _mm_set1_epi8('&'), Brace = _mm_set1_epi8('{');
+    for (; End - At >= 16; At += 16) {
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(At));
+        if (const unsigned Marks = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(Bytes, Less), _mm_cmpeq_epi8(Bytes, And)),
+                _mm_cmpeq_epi8(Bytes, Brace)))))
+            return At + qCountTrailingZeroBits(Marks);
+    }
+#endif
+    while (At < End && *At != '<' && *At != '&' && *At != '{')
+        ++At;
+    return At;
+}
+
 // Where the next "<", "&" or "{" is, from From; the end of Text when there is none.
 qsizetype NextMarkup(QByteArrayView Text, qsizetype From)
 {
-    while (From < Text.size() && Text[From] != '<' && Text[From] != '&' && Text[From] != '{')
-        ++From;
-    return From;
+    return FindMarkup(Text.data() + From, Text.data() + Text.size()) - Text.data();
 }
 
 } // namespace
+
+// The translation of a line whose only markup is <i>, <b>, <u> and their end tags in lower case,
+// each style opened before text and closed innermost first, with the styles open in step with
+// what is written, is the line itself: the styles are followed here without writing anything.
+bool TCueText::KeepsStyles(QByteArrayView Line)
+{
+    if (!FPending.IsEmpty() || (!FFromSubRip && !FNodes.SameAs(FStyles)))
+        return false;
+    TLetters<3> Styles = FStyles;
+    bool Waiting = false; // a style opened, and no text yet
+    for (const char *At = Line.data(), *End = At + Line.size(); At < End;) {
+        if (const char *Markup = FindMarkup(At, End); Markup != At) {
+            Waiting = false; // text
+            At = Markup;
+            continue;
+        }
+        if (*At != '<')
+            return false;
+        const bool Closing = End - At > 1 && At[1] == '/';
+        const char *Name = At + (Closing ? 2 : 1);
+        if (End - Name < 2 || !IsStyle(Name[0]) || Name[1] != '>')
+            return false;
+        if (Closing) {
+            if (Waiting || !Styles.EndsWith(Name[0]))
+                return false;
+            Styles.Truncate(Styles.Size() - 1);
+        } else {
+            if (Styles.Contains(Name[0]))
+                return false;
+            Styles.Append(Name[0]);
+            Waiting = true;
+        }
+        At = Name + 2;
+    }
+    if (Waiting)
+        return false;
+    FStyles = Styles;
+    if (!FFromSubRip) {
+        FNodes.Clear();
+        for (int I = 0; I < Styles.Size(); ++I)
+            FNodes.Append(Styles[I]);
+    }
+    return true;
+}
 
 bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated)
 {

@@ -20,6 +20,15 @@ public:
         return -1;
     }
     bool Contains(char Letter) const { return IndexOf(Letter) >= 0; }
+    template<int OtherCapacity> bool SameAs(const TLetters<OtherCapacity> &Other) const
+    {
+        if (FCount != Other.Size())
+            return false;
+        for (int I = 0; I < FCount; ++I)
+            if (FLetters[I] != Other[I])
+                return false;
+        return true;
+    }
     bool EndsWith(char Letter) const { return FCount > 0 && FLetters[FCount - 1] == Letter; }
     bool IsEmpty() const { return FCount == 0; }
     bool IsFull() const { return FCount == Capacity; }
@@ -60,12 +69,13 @@ public:
         FPending.Clear();
         FNodes.Clear();
     }
-    // Whether Line needs translating at all, knowing whether it holds a "<", "&" or "{": most
-    // lines of most files do not.
-    bool IsPlain(QByteArrayView Line, bool HasMarkup) const
+    // Whether Line is kept byte for byte, knowing whether it holds a "<", "&" or "{": so are
+    // most lines of most files, without markup or with well-nested <i>, <b>, <u> in lower case.
+    bool KeepsAsItIs(QByteArrayView Line, bool HasMarkup)
     {
-        return !HasMarkup
-            && (FFromSubRip || Line.isEmpty() || (Line[0] != ' ' && Line[0] != '\t'));
+        if (!HasMarkup)
+            return FFromSubRip || Line.isEmpty() || (Line[0] != ' ' && Line[0] != '\t');
+        return KeepsStyles(Line);
     }
     // The line as the target's readers must read it; false when the line is to be left out
     // (a WebVTT line of only spaces, which would end a SubRip cue).
@@ -79,6 +89,7 @@ public:
     static QByteArray SubRipPlacement(QByteArrayView Settings);
 
 private:
+    bool KeepsStyles(QByteArrayView Line);
     void Open(char Style);
     void Close(char Style, TCueWriter &Out);
     // Out, the styles opened since the last text written open first.

@@ -211,23 +211,31 @@ uint SystemCodePage()
     return 1252;
 }
 
-// Qt reads Windows' code pages through ICU, whose windows-932 is IBM's table: for the bytes where
-// that differs, Windows' own.
+// Qt reads Windows' code pages through ICU. Where Windows gives another character for a byte
+// (ICU's windows-932 is IBM's table, and ICU leaves a few bytes unassigned that Windows gives a
+// character, private or not), Windows' own.
 TAnsiCodePage LoadCodePage(uint CodePage)
 {
     static const struct
     {
+        uint CodePage;
         uchar Byte;
         char16_t Code;
-    } Windows932[] = {{0x1A, 0x1A},   {0x1C, 0x1C},   {0x7F, 0x7F},   {0x80, 0x80},
-                      {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+    } Windows[] = {
+        {932, 0x1A, 0x1A},    {932, 0x1C, 0x1C},    {932, 0x7F, 0x7F},    {932, 0x80, 0x80},
+        {932, 0xA0, 0xF8F0},  {932, 0xFD, 0xF8F1},  {932, 0xFE, 0xF8F2},  {932, 0xFF, 0xF8F3},
+        {1253, 0xAA, 0xF8F9}, {1253, 0xD2, 0xF8FA}, {1253, 0xFF, 0xF8FB}, {1255, 0xCA, 0x05BA},
+        {1255, 0xD9, 0xF88D}, {1255, 0xDA, 0xF88E}, {1255, 0xDB, 0xF88F}, {1255, 0xDC, 0xF890},
+        {1255, 0xDD, 0xF891}, {1255, 0xDE, 0xF892}, {1255, 0xDF, 0xF893}, {1255, 0xFB, 0xF894},
+        {1255, 0xFC, 0xF895}, {1255, 0xFF, 0xF896}, {1257, 0xA1, 0xF8FC}, {1257, 0xA5, 0xF8FD}
+    };
     QStringDecoder Decoder(("windows-" + QByteArray::number(CodePage)).constData(),
                            QStringConverter::Flag::Stateless);
     return TAnsiCodePage(CodePage, [&](QByteArrayView Bytes) -> QString {
-        if (CodePage == 932 && Bytes.size() == 1)
-            for (const auto &[Byte, Code] : Windows932)
-                if (uchar(Bytes[0]) == Byte)
-                    return QString(QChar(Code));
+        if (Bytes.size() == 1)
+            for (const auto &Character : Windows)
+                if (Character.CodePage == CodePage && Character.Byte == uchar(Bytes[0]))
+                    return QString(QChar(Character.Code));
         return Decoder.isValid() ? QString(Decoder.decode(Bytes)) : QString::fromLatin1(Bytes);
     });
 }

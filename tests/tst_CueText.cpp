@@ -20,8 +20,9 @@ void TCueTextTest::Translates_data()
     QTest::addColumn<QByteArrayList>("Cue");      // its text lines, in the source format
     QTest::addColumn<QByteArrayList>("Expected"); // as written; a line left out is absent
 
-    auto Row = [](const char *Name, bool FromSubRip, QByteArrayList Cue, QByteArrayList Expected) {
-        QTest::newRow(Name) << FromSubRip << Cue << Expected;
+    auto Row = [](const QByteArray &Name, bool FromSubRip, QByteArrayList Cue,
+                  QByteArrayList Expected) {
+        QTest::newRow(Name.constData()) << FromSubRip << Cue << Expected;
     };
     // SubRip to WebVTT
     Row("plain text as it is", true, {"Hello, world."}, {"Hello, world."});
@@ -69,6 +70,17 @@ void TCueTextTest::Translates_data()
     Row("a tag open at the end of the cue left open", false, {"<i>open"}, {"<i>open"});
     Row("a line of only spaces left out", false, {"one", "  \t ", "two"}, {"one", "two"});
     Row("leading spaces of a line kept", false, {"  indented"}, {"  indented"});
+    for (const bool FromSubRip : {true, false}) {
+        const QByteArray Way = FromSubRip ? " (SubRip)" : " (WebVTT)";
+        Row("styles well nested across lines kept" + Way, FromSubRip,
+            {"<i>one <b>two</b>", "three</i> <u>four</u>"},
+            {"<i>one <b>two</b>", "three</i> <u>four</u>"});
+        Row("a style opened at a line's end opens with the next line's text" + Way, FromSubRip,
+            {"a <i>", "b</i>"}, {"a ", "<i>b</i>"});
+        Row("an empty pair left out" + Way, FromSubRip, {"a<i></i> b"}, {"a b"});
+        Row("a style closed around another" + Way, FromSubRip, {"<i>a <b>b</i> c</b>"},
+            {FromSubRip ? "<i>a <b>b</b></i><b> c</b>" : "<i>a <b>b c</b>"});
+    }
 }
 
 void TCueTextTest::Translates()
@@ -76,20 +88,24 @@ void TCueTextTest::Translates()
     QFETCH(bool, FromSubRip);
     QFETCH(QByteArrayList, Cue);
     QFETCH(QByteArrayList, Expected);
-    TCueText Text(FromSubRip ? sffSrt : sffVtt);
+    // As the cue pass does it, a line kept as it is where it can be; and every line translated,
+    // which must come to the same.
+    TCueText Text(FromSubRip ? sffSrt : sffVtt), Translating(FromSubRip ? sffSrt : sffVtt);
     Text.BeginCue();
-    QByteArrayList Written;
+    Translating.BeginCue();
+    QByteArrayList Written, Translated;
     for (const QByteArray &Line : Cue) {
         const bool Markup = Line.contains('<') || Line.contains('&') || Line.contains('{');
-        if (Text.IsPlain(Line, Markup)) {
-            Written << Line;
-            continue;
-        }
         QByteArray Out;
-        if (Text.Translate(Line, Out))
+        if (Text.KeepsAsItIs(Line, Markup))
+            Written << Line;
+        else if (Text.Translate(Line, Out))
             Written << Out;
+        if (Translating.Translate(Line, Out))
+            Translated << Out;
     }
     QCOMPARE(Written, Expected);
+    QCOMPARE(Translated, Expected);
 }
 
 void TCueTextTest::Places_data()

@@ -191,6 +191,8 @@ void TSourceTextTest::ReadsCodePagesAsWindowsDoes_data()
     QTest::newRow("932 single bytes")
         << 932u << QByteArray("\x1a\x1c\x7f\x80\xa0\xb1\xfd\xfe\xff")
         << QString::fromUtf16(u"\x1a\x1c\x7f\u0080\uF8F0ｱ\uF8F1\uF8F2\uF8F3");
+    QTest::newRow("1255, a point ICU leaves out")
+        << 1255u << QByteArray("\xca\xd9") << QString::fromUtf16(u"\u05BA\uF88D");
     QTest::newRow("936 pair") << 936u << QByteArray("\xd6\xd0\x80") << QString::fromUtf16(u"中€");
     QTest::newRow("936 lead byte at the end")
         << 936u << QByteArray("A\x81") << QString::fromUtf16(u"A?");
