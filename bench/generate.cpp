@@ -1,7 +1,9 @@
 // Writes a generated subtitle file for the benchmarks:
-//     generate srt|vtt MEGABYTES OUTPUT [--long-line | --language fr|ru|ja]
+//     generate srt|vtt MEGABYTES OUTPUT [--long-line | --markup | --language fr|ru|ja]
 // Cues vary in length and timing like dialogue; the WebVTT twin of a size holds the same cues.
-// With --long-line every cue holds one text line of 1 MiB. The text is French, or with
+// With --long-line every cue holds one text line of 1 MiB; with --markup every word is markup of
+// the format that the other one reads otherwise (and a third of SubRip cues start with {\an8}).
+// The text is French, or with
 // --language Russian or Japanese, in UTF-8 (bench/run gives it the code page of its language).
 
 #include <cstdio>
@@ -15,12 +17,14 @@ int main(int argc, char *argv[])
 {
     if (argc < 4 || (std::strcmp(argv[1], "srt") && std::strcmp(argv[1], "vtt"))) {
         std::fprintf(stderr,
-                     "usage: generate srt|vtt MEGABYTES OUTPUT [--long-line | --language fr|ru|ja]\n");
+                     "usage: generate srt|vtt MEGABYTES OUTPUT [--long-line | --markup | --language "
+                     "fr|ru|ja]\n");
         return 2;
     }
     const bool Vtt = argv[1][0] == 'v';
     const double Size = std::atof(argv[2]) * 1e6;
     const bool LongLine = argc > 4 && !std::strcmp(argv[4], "--long-line");
+    const bool Markup = argc > 4 && !std::strcmp(argv[4], "--markup");
     FILE *Out = std::fopen(argv[3], "wb");
     if (!Out)
         return 1;
@@ -38,7 +42,15 @@ int main(int argc, char *argv[])
                               "はい", "いいえ", "今", "ここ", "そこ", "日本", "東京", "ありがとう",
                               "すみません", "大丈夫", "本当", "何", "誰", "どこ", "いつ", "なぜ",
                               "<i>ここ</i>", "行く", "来る", "見る", "言う"};
-    const char **Words = !std::strcmp(Language, "ru") ? Russian
+    const char *SubRipMarkup[] = {"<I>oui</I>", "<font color=\"red\">rouge</font>", "a < b",
+                                  "&amp;", "{\\i1}là{\\i0}", "<b>très</i> bien</b>", "<3",
+                                  "<U>ici</U>", "{laughs}", "<s>non</s>"};
+    const char *WebVttMarkup[] = {"<c.yellow>jaune</c>", "<v Bob>oui</v>", "&amp;", "&lt;3",
+                                  "<00:00:01.280>déjà", "<i.loud>non</i>", "<lang fr>là</lang>",
+                                  "<ruby>東京<rt>とうきょう</rt></ruby>", "&#x1F600;",
+                                  "<b>très</i> bien</b>"};
+    const char **Words = Markup ? (Vtt ? WebVttMarkup : SubRipMarkup)
+        : !std::strcmp(Language, "ru") ? Russian
         : !std::strcmp(Language, "ja")                ? Japanese
                                                       : French;
     std::mt19937 Random(1);
@@ -49,9 +61,11 @@ int main(int argc, char *argv[])
     for (std::string &Text : Texts) {
         for (int Line = Between(1, 2); Line > 0; --Line) {
             for (int Word = Between(3, 9); Word > 0; --Word)
-                (Text += Words[Between(0, 29)]) += Word > 1 ? " " : "";
+                (Text += Words[Between(0, Markup ? 9 : 29)]) += Word > 1 ? " " : "";
             Text += Line > 1 ? "\r\n" : "";
         }
+        if (Markup && !Vtt && Between(0, 2) == 0)
+            Text.insert(0, "{\\an8}");
     }
     const std::string Long(1 << 20, 'x');
 
