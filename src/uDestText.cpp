@@ -28,13 +28,14 @@ void TDestText::Add(QByteArrayView Line)
     ++FCount;
     FLastIsEmpty = Line.isEmpty();
     if (FAnsi) {
-        for (qsizetype At = 0, Piece; At < Line.size(); At += Piece) { // a huge line in pieces
+        // Turned into UTF-8 in the block itself, a huge line in pieces.
+        for (qsizetype At = 0, Piece; At < Line.size(); At += Piece) {
             const QByteArrayView Rest = Line.sliced(At);
             Piece = Rest.size() <= Capacity / 16 ? Rest.size()
                                                  : FAnsi->CompleteLength(Rest.first(Capacity / 16));
-            FTranscoded.resize(0);
-            FAnsi->AppendAsUtf8(Line.sliced(At, Piece), FTranscoded);
-            Put(FTranscoded);
+            if (3 * Piece + 1 > Capacity - FSize)
+                Flush();
+            FSize = FAnsi->WriteAsUtf8(Line.sliced(At, Piece), FBlock + FSize) - FBlock;
         }
     } else if (Line.size() <= Capacity - 2 - FSize) { // nearly always: the line fits in the block
         if (!Line.isEmpty()) // an empty view may have no data at all

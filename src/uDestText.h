@@ -26,7 +26,6 @@ private:
     QByteArray FBuffer; // a block, of which FSize bytes are gathered
     char *FBlock = nullptr;
     qsizetype FSize = 0;
-    QByteArray FTranscoded;
     const TAnsiCodePage *FAnsi = nullptr; // of the 8-bit text turned into UTF-8
     qsizetype FCount = 0;
     bool FLastIsEmpty = false;

@@ -132,19 +132,23 @@ QString TAnsiCodePage::ToString(QByteArrayView Bytes) const
 
 void TAnsiCodePage::AppendAsUtf8(QByteArrayView Bytes, QByteArray &Out) const
 {
+    const qsizetype Start = Out.size();
+    Out.resize(Start + 3 * Bytes.size() + 1);
+    Out.resize(WriteAsUtf8(Bytes, Out.data() + Start) - Out.constData());
+}
+
+char *TAnsiCodePage::WriteAsUtf8(QByteArrayView Bytes, char *Out) const
+{
     const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
     const qsizetype Size = Bytes.size();
-    const qsizetype Start = Out.size();
-    Out.resize(Start + 3 * Size + 1); // a byte gives at most three bytes; one more for the copy
-    char *Put = Out.data() + Start;
     for (qsizetype I = 0; I < Size; ++I) {
         const TUtf8 *Character = &FSingle[Data[I]];
         if (const quint8 Row = FLeadRow[Data[I]]; Row != 0 && I + 1 < Size)
             Character = &FPairs[(Row - 1) * 256 + Data[++I]];
-        std::memcpy(Put, Character->Bytes, 4);
-        Put += Character->Size;
+        std::memcpy(Out, Character->Bytes, 4);
+        Out += Character->Size;
     }
-    Out.resize(Put - Out.constData());
+    return Out;
 }
 
 qsizetype TAnsiCodePage::CompleteLength(QByteArrayView Bytes) const

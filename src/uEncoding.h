@@ -28,6 +28,9 @@ public:
     QString ToString(QByteArrayView Bytes) const;
     // Appends Bytes to Out in UTF-8.
     void AppendAsUtf8(QByteArrayView Bytes, QByteArray &Out) const;
+    // Writes Bytes in UTF-8 at Out, which has room for three bytes per byte and one more; the end
+    // of what it wrote.
+    char *WriteAsUtf8(QByteArrayView Bytes, char *Out) const;
     // The length of the start of Bytes that does not end inside a double-byte character (for a
     // long line converted in pieces).
     qsizetype CompleteLength(QByteArrayView Bytes) const;
