@@ -208,8 +208,10 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
                 qsizetype Start = 0;
                 while (Start < End.size() && (End[Start] == ' ' || End[Start] == '\t'))
                     ++Start;
-                if (const qsizetype Settings = End.indexOf(' ', Start); Settings >= 0)
-                    Placement = TCueText::SubRipPlacement(End.sliced(Settings));
+                if (const void *Settings
+                    = std::memchr(End.data() + Start, ' ', size_t(End.size() - Start)))
+                    Placement = TCueText::SubRipPlacement(
+                        End.sliced(static_cast<const char *>(Settings) - End.data()));
             }
             const bool Placed = !Source.PlacedBySettings && FSource.NextLine().startsWith("{\\an");
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
