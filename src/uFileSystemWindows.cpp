@@ -117,7 +117,7 @@ void SetPending(const std::wstring &Name)
     Pending = true;
 }
 
-HANDLE Native(TNativeHandle File)
+HANDLE AsHandle(TNativeHandle File)
 {
     return reinterpret_cast<HANDLE>(File);
 }
@@ -125,7 +125,7 @@ HANDLE Native(TNativeHandle File)
 bool IsConsole(TNativeHandle File)
 {
     DWORD Mode;
-    return ::GetConsoleMode(Native(File), &Mode) != 0;
+    return ::GetConsoleMode(AsHandle(File), &Mode) != 0;
 }
 
 } // namespace
@@ -259,7 +259,7 @@ TNativeHandle OpenScratchFile(TErrorCode &Error)
 
 void CloseFile(TNativeHandle File)
 {
-    ::CloseHandle(Native(File));
+    ::CloseHandle(AsHandle(File));
 }
 
 TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size, qsizetype &Got)
@@ -268,7 +268,7 @@ TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype S
     At.Offset = DWORD(quint64(Offset));
     At.OffsetHigh = DWORD(quint64(Offset) >> 32);
     DWORD Read = 0;
-    if (!::ReadFile(Native(File), Data, DWORD(Size), &Read, &At)
+    if (!::ReadFile(AsHandle(File), Data, DWORD(Size), &Read, &At)
         && ::GetLastError() != ERROR_HANDLE_EOF)
         return ::GetLastError();
     Got = Read;
@@ -278,7 +278,7 @@ TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype S
 TErrorCode ReadOn(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got)
 {
     DWORD Read = 0;
-    if (!::ReadFile(Native(File), Data, DWORD(Size), &Read, nullptr)) {
+    if (!::ReadFile(AsHandle(File), Data, DWORD(Size), &Read, nullptr)) {
         const DWORD ErrorCode = ::GetLastError();
         if (ErrorCode != ERROR_BROKEN_PIPE && ErrorCode != ERROR_HANDLE_EOF)
             return ErrorCode;
@@ -291,7 +291,7 @@ TErrorCode ReadOn(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got
 TErrorCode WriteOn(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put)
 {
     DWORD Written = 0;
-    if (!::WriteFile(Native(File), Data, DWORD(Size), &Written, nullptr))
+    if (!::WriteFile(AsHandle(File), Data, DWORD(Size), &Written, nullptr))
         return ::GetLastError();
     Put = Written;
     return 0;
@@ -299,7 +299,7 @@ TErrorCode WriteOn(TNativeHandle File, const char *Data, qsizetype Size, qsizety
 
 TErrorCode Rewind(TNativeHandle File)
 {
-    return ::SetFilePointerEx(Native(File), LARGE_INTEGER {}, nullptr, FILE_BEGIN)
+    return ::SetFilePointerEx(AsHandle(File), LARGE_INTEGER {}, nullptr, FILE_BEGIN)
         ? 0
         : ::GetLastError();
 }
@@ -308,12 +308,12 @@ TErrorCode Truncate(TNativeHandle File)
 {
     if (const TErrorCode Code = Rewind(File))
         return Code;
-    return ::SetEndOfFile(Native(File)) ? 0 : ::GetLastError();
+    return ::SetEndOfFile(AsHandle(File)) ? 0 : ::GetLastError();
 }
 
 TErrorCode SyncData(TNativeHandle File)
 {
-    return ::FlushFileBuffers(Native(File)) ? 0 : ::GetLastError();
+    return ::FlushFileBuffers(AsHandle(File)) ? 0 : ::GetLastError();
 }
 
 void RemovePendingFile()
@@ -375,7 +375,7 @@ TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
     // A name longer than the file system takes is told as such, not as whatever the move says.
     DWORD LongestName = 0;
     const std::wstring::size_type Slash = Target.Path.find_last_of(L'\\');
-    if (::GetVolumeInformationByHandleW(Native(File), nullptr, 0, nullptr, &LongestName, nullptr,
+    if (::GetVolumeInformationByHandleW(AsHandle(File), nullptr, 0, nullptr, &LongestName, nullptr,
                                         nullptr, 0)
         && Target.Path.size() - Slash - 1 > LongestName)
         return ERROR_FILENAME_EXCED_RANGE;
@@ -383,10 +383,10 @@ TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
     // whole or absent, never empty. Its attributes are the output's, not hidden.
     FILE_BASIC_INFO Basic = {};
     Basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!::FlushFileBuffers(Native(File))
-        || !::SetFileInformationByHandle(Native(File), FileBasicInfo, &Basic, sizeof Basic))
+    if (!::FlushFileBuffers(AsHandle(File))
+        || !::SetFileInformationByHandle(AsHandle(File), FileBasicInfo, &Basic, sizeof Basic))
         return ::GetLastError();
-    if (!::CloseHandle(Native(std::exchange(File, NoHandle))))
+    if (!::CloseHandle(AsHandle(std::exchange(File, NoHandle))))
         return ::GetLastError();
     // Without MOVEFILE_REPLACE_EXISTING a taken name is refused; MOVEFILE_WRITE_THROUGH returns
     // once the new name is on the disk.
@@ -429,7 +429,7 @@ std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString 
     const auto *Data = reinterpret_cast<const wchar_t *>(Text.utf16());
     for (qsizetype Left = Text.size(); Left > 0;) {
         DWORD Put = 0;
-        if (!::WriteConsoleW(Native(Handle), Data, DWORD(qMin(Left, qsizetype(8192))), &Put,
+        if (!::WriteConsoleW(AsHandle(Handle), Data, DWORD(qMin(Left, qsizetype(8192))), &Put,
                              nullptr))
             return TSystemError::Last();
         Data += Put;
@@ -440,7 +440,7 @@ std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString 
 
 bool ReadTerminalLine(QString &Line)
 {
-    const HANDLE Input = Native(StandardInputHandle());
+    const HANDLE Input = AsHandle(StandardInputHandle());
     Line.clear();
     for (;;) {
         wchar_t Buffer[256];
