@@ -94,7 +94,6 @@ qsizetype CharacterLength(const uchar *Data, qsizetype Size)
 
 TAnsiCodePage::TAnsiCodePage(uint CodePage,
                              const std::function<QString(QByteArrayView)> &ReadCharacter)
-    : FCodePage(CodePage)
 {
     auto Utf8 = [](char16_t Code) {
         TUtf8 Character {};

@@ -24,7 +24,6 @@ public:
     // ReadCharacter gives the system's reading of one character's bytes, one or two; anything
     // but one character, or U+FFFD, is a character the code page lacks.
     TAnsiCodePage(uint CodePage, const std::function<QString(QByteArrayView)> &ReadCharacter);
-    uint CodePage() const { return FCodePage; }
     QString ToString(QByteArrayView Bytes) const;
     // Appends Bytes to Out in UTF-8.
     void AppendAsUtf8(QByteArrayView Bytes, QByteArray &Out) const;
@@ -42,7 +41,6 @@ private:
         char Bytes[4];
         quint8 Size;
     };
-    uint FCodePage;
     std::array<TUtf8, 256> FSingle;
     std::array<quint8, 256> FLeadRow {}; // 1 + the row of a lead byte's pairs, 0 for other bytes
     std::vector<TUtf8> FPairs; // 256 for each lead byte

@@ -330,7 +330,10 @@ TErrorCode Truncate(TNativeHandle File)
 
 TErrorCode SyncData(TNativeHandle File)
 {
-    return ::fdatasync(int(File)) != 0 && errno != EINTR ? errno : 0;
+    while (::fdatasync(int(File)) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
 }
 
 void RemovePendingFile()
@@ -413,9 +416,8 @@ TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
     const QByteArray Name = TextToBytes(FileName);
     // The data reaches the disk before the name does: after a power cut the output is either
     // whole or absent, never empty.
-    while (::fdatasync(int(File)) != 0)
-        if (errno != EINTR)
-            return errno;
+    if (const TErrorCode Code = SyncData(File))
+        return Code;
     if (!Hidden) {
         const QByteArray Self = "/proc/self/fd/" + QByteArray::number(File);
         if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Name.constData(), AT_SYMLINK_FOLLOW)
@@ -467,7 +469,7 @@ bool IsTerminal(TStandardStream Stream)
 
 bool StandardInputIsTerminal()
 {
-    return ::isatty(STDIN_FILENO);
+    return ::isatty(int(StandardInputHandle()));
 }
 
 std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text)

@@ -122,6 +122,11 @@ HANDLE AsHandle(TNativeHandle File)
     return reinterpret_cast<HANDLE>(File);
 }
 
+TNativeHandle FromHandle(HANDLE File)
+{
+    return reinterpret_cast<TNativeHandle>(File);
+}
+
 bool IsConsole(TNativeHandle File)
 {
     DWORD Mode;
@@ -231,13 +236,12 @@ bool NameTaken(const QString &FileName)
 
 TNativeHandle StandardInputHandle()
 {
-    return reinterpret_cast<TNativeHandle>(::GetStdHandle(STD_INPUT_HANDLE));
+    return FromHandle(::GetStdHandle(STD_INPUT_HANDLE));
 }
 
 TNativeHandle StandardHandle(TStandardStream Stream)
 {
-    return reinterpret_cast<TNativeHandle>(
-        ::GetStdHandle(Stream == ssOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+    return FromHandle(::GetStdHandle(Stream == ssOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
 }
 
 // Removed by the system when it is closed, however the program ends.
@@ -254,7 +258,7 @@ TNativeHandle OpenScratchFile(TErrorCode &Error)
         std::wstring(Folder, Length - 1),
         FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, Name);
     Error = File == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-    return reinterpret_cast<TNativeHandle>(File);
+    return FromHandle(File);
 }
 
 void CloseFile(TNativeHandle File)
@@ -340,7 +344,7 @@ TSourceFile TSourceFile::Open(const QString &FileName)
     if (File == INVALID_HANDLE_VALUE)
         RaiseOpenError(FileName, TSystemError::Last().Text());
     TSourceFile Source;
-    Source.FPrivate = std::make_unique<TPrivate>(reinterpret_cast<TNativeHandle>(File), FileName);
+    Source.FPrivate = std::make_unique<TPrivate>(FromHandle(File), FileName);
     if (const DWORD Type = ::GetFileType(File); Type != FILE_TYPE_DISK)
         RaiseOpenError(FileName, FileErrorText(Type == FILE_TYPE_PIPE ? feIsPipe : feIsDevice));
     return Source;
@@ -358,7 +362,7 @@ TErrorCode TNewFile::TPrivate::Create(const QString &Path)
         const DWORD ErrorCode = ::GetLastError();
         return ErrorCode == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : ErrorCode;
     }
-    File = reinterpret_cast<TNativeHandle>(Created);
+    File = FromHandle(Created);
     Hidden = true;
     SetPending(Name);
     return 0;
