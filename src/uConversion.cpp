@@ -213,9 +213,10 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
                     Placement = TCueText::SubRipPlacement(
                         End.sliced(static_cast<const char *>(Settings) - End.data()));
             }
-            const bool Placed = !Source.PlacedBySettings && FSource.NextLine().startsWith("{\\an");
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
-                   Placed ? TCueText::WebVttSettings(FSource.NextLine()) : QByteArray());
+                   Source.PlacedBySettings || !FSource.NextLine().startsWith('{')
+                       ? QByteArray()
+                       : TCueText::WebVttSettings(FSource.NextLine()));
             CueText.BeginCue();
             InComment = false;
             BlankPending = false;
@@ -232,7 +233,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         } else if (!NextIsTiming || !PreviousIsEmpty) {
             BlankPending = false;
             QByteArrayView Text = Line;
-            if (!CueText.KeepsAsItIs(Line, FSource.HasMarkup())) {
+            if (!CueText.KeepsAsItIs(Line)) {
                 if (!CueText.Translate(Line, Translated))
                     continue;
                 Text = Translated;

@@ -122,66 +122,104 @@ qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out)
     return 0;
 }
 
-// The first "<", "&" or "{" from At, or End; 16 bytes at a time where they can be.
-const char *FindMarkup(const char *At, const char *End)
+// Calls Visit with the offset of each "<", "&" and "{" of Text, in order, until it returns
+// false; false then. Most lines hold none: they are looked at 16 bytes in one step, the last
+// step overlapping the one before, and a line of 8 to 15 bytes in one step of two halves.
+template<typename F> bool EachMarkup(QByteArrayView Text, F Visit)
 {
+    const char *Data = Text.data();
+    const qsizetype Size = Text.size();
+    qsizetype At = 0;
 #ifdef __SSE2__
     const __m128i Less = _mm_set1_epi8('<'), And = _mm_set1_epi8('&'), Brace = _mm_set1_epi8('{');
-    for (; End - At >= 16; At += 16) {
-        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(At));
-        if (const unsigned Marks = unsigned(_mm_movemask_epi8(_mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(Bytes, Less), _mm_cmpeq_epi8(Bytes, And)),
-                _mm_cmpeq_epi8(Bytes, Brace)))))
-            return At + qCountTrailingZeroBits(Marks);
+    auto Marks = [&](__m128i Bytes) {
+        return unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Bytes, Less), _mm_cmpeq_epi8(Bytes, And)),
+                         _mm_cmpeq_epi8(Bytes, Brace))));
+    };
+    // Each mark of the 16 bytes from Base, but those before Skip.
+    auto VisitAll = [&](unsigned Found, qsizetype Base, qsizetype Skip) {
+        for (Found &= ~0u << Skip; Found; Found &= Found - 1)
+            if (!Visit(Base + qCountTrailingZeroBits(Found)))
+                return false;
+        return true;
+    };
+    auto Load = [Data](qsizetype From) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + From));
+    };
+    if (Size >= 16) {
+        for (; Size - At >= 16; At += 16)
+            if (!VisitAll(Marks(Load(At)), At, 0))
+                return false;
+        return At == Size || VisitAll(Marks(Load(Size - 16)), Size - 16, 16 - (Size - At));
+    }
+    if (Size >= 8) {
+        // The first eight bytes, then the last eight, which may repeat some of them.
+        auto Half = [Data](qsizetype From) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(Data + From));
+        };
+        const unsigned Found = Marks(_mm_unpacklo_epi64(Half(0), Half(Size - 8)));
+        return VisitAll(Found & 0xFF, 0, 0) && VisitAll(Found >> 8, Size - 8, 8 - (Size - 8));
     }
 #endif
-    while (At < End && *At != '<' && *At != '&' && *At != '{')
-        ++At;
-    return At;
+    for (; At < Size; ++At)
+        if ((Data[At] == '<' || Data[At] == '&' || Data[At] == '{') && !Visit(At))
+            return false;
+    return true;
 }
 
 // Where the next "<", "&" or "{" is, from From; the end of Text when there is none.
 qsizetype NextMarkup(QByteArrayView Text, qsizetype From)
 {
-    return FindMarkup(Text.data() + From, Text.data() + Text.size()) - Text.data();
+    qsizetype Found = Text.size();
+    EachMarkup(Text.sliced(From), [&](qsizetype At) {
+        Found = From + At;
+        return false;
+    });
+    return Found;
 }
 
 } // namespace
+
+bool TCueText::HasMarkup(QByteArrayView Line)
+{
+    return !EachMarkup(Line, [](qsizetype) { return false; });
+}
 
 // The translation of a line whose only markup is <i>, <b>, <u> and their end tags in lower case,
 // each style opened before text and closed innermost first, with the styles open in step with
 // what is written, is the line itself: the styles are followed here without writing anything.
 bool TCueText::KeepsStyles(QByteArrayView Line)
 {
-    if (!FPending.IsEmpty() || (!FFromSubRip && !FNodes.SameAs(FStyles)))
+    if (!FFromSubRip && !FNodes.SameAs(FStyles))
         return false;
+    const char *Data = Line.data();
+    const qsizetype Size = Line.size();
     TLetters<3> Styles = FStyles;
-    bool Waiting = false; // a style opened, and no text yet
-    for (const char *At = Line.data(), *End = At + Line.size(); At < End;) {
-        if (const char *Markup = FindMarkup(At, End); Markup != At) {
-            Waiting = false; // text
-            At = Markup;
-            continue;
-        }
-        if (*At != '<')
+    qsizetype TextFrom = 0; // after the last tag
+    bool Waiting = false; // a style opened, and no text after it yet
+    const bool Kept = EachMarkup(Line, [&](qsizetype At) {
+        if (Data[At] != '<')
             return false;
-        const bool Closing = End - At > 1 && At[1] == '/';
-        const char *Name = At + (Closing ? 2 : 1);
-        if (End - Name < 2 || !IsStyle(Name[0]) || Name[1] != '>')
+        Waiting = Waiting && At == TextFrom;
+        const bool Closing = Size - At > 1 && Data[At + 1] == '/';
+        const qsizetype Name = At + (Closing ? 2 : 1);
+        if (Size - Name < 2 || !IsStyle(Data[Name]) || Data[Name + 1] != '>')
             return false;
         if (Closing) {
-            if (Waiting || !Styles.EndsWith(Name[0]))
+            if (Waiting || !Styles.EndsWith(Data[Name]))
                 return false;
             Styles.Truncate(Styles.Size() - 1);
         } else {
-            if (Styles.Contains(Name[0]))
+            if (Styles.Contains(Data[Name]))
                 return false;
-            Styles.Append(Name[0]);
+            Styles.Append(Data[Name]);
             Waiting = true;
         }
-        At = Name + 2;
-    }
-    if (Waiting)
+        TextFrom = Name + 2;
+        return true;
+    });
+    if (!Kept || (Waiting && TextFrom == Size))
         return false;
     FStyles = Styles;
     if (!FFromSubRip) {
@@ -375,7 +413,8 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, TCueWriter &Out)
 
 QByteArray TCueText::WebVttSettings(QByteArrayView FirstLine)
 {
-    if (FirstLine.size() < 6 || !FirstLine.startsWith("{\\an") || FirstLine[4] < '1'
+    // Asked of every cue: compared in place, as most lines start otherwise.
+    if (FirstLine.size() < 6 || std::memcmp(FirstLine.data(), "{\\an", 4) != 0 || FirstLine[4] < '1'
         || FirstLine[4] > '9' || (FirstLine[5] != '}' && FirstLine[5] != '\\'))
         return {};
     const int Position = FirstLine[4] - '0';

@@ -69,13 +69,15 @@ public:
         FPending.Clear();
         FNodes.Clear();
     }
-    // Whether Line is kept byte for byte, knowing whether it holds a "<", "&" or "{": so are
-    // most lines of most files, without markup or with well-nested <i>, <b>, <u> in lower case.
-    bool KeepsAsItIs(QByteArrayView Line, bool HasMarkup)
+    // Whether Line is kept byte for byte, as are most lines of most files: without markup or
+    // with well-nested <i>, <b>, <u> in lower case, and no style waiting to be opened.
+    bool KeepsAsItIs(QByteArrayView Line)
     {
-        if (!HasMarkup)
-            return FFromSubRip || Line.isEmpty() || (Line[0] != ' ' && Line[0] != '\t');
-        return KeepsStyles(Line);
+        // A WebVTT line that starts blank may be blank only, which is left out.
+        if (!FPending.IsEmpty()
+            || (!FFromSubRip && (Line.startsWith(' ') || Line.startsWith('\t'))))
+            return false;
+        return !HasMarkup(Line) || KeepsStyles(Line);
     }
     // The line as the target's readers must read it; false when the line is to be left out
     // (a WebVTT line of only spaces, which would end a SubRip cue).
@@ -89,6 +91,8 @@ public:
     static QByteArray SubRipPlacement(QByteArrayView Settings);
 
 private:
+    // Whether the line holds a "<", "&" or "{".
+    static bool HasMarkup(QByteArrayView Line);
     bool KeepsStyles(QByteArrayView Line);
     void Open(char Style);
     void Close(char Style, TCueWriter &Out);

@@ -16,11 +16,9 @@ namespace {
 constexpr qsizetype BlockSize = 32 << 10;
 
 // The first CR or LF of Data from From to Size, or Size; on the way, the start of the first arrow
-// "-->" that ends before Size goes into Arrow, unless Arrow holds one already, and Markup is set
-// when a "<", "&" or "{" comes before the break (the cue text to translate). Lines are short and
+// "-->" that ends before Size goes into Arrow, unless Arrow holds one already. Lines are short and
 // most hold neither a break nor a dash but at their end: 16 bytes are looked at in one step.
-qsizetype ScanLine(const char *Data, qsizetype From, qsizetype Size, qsizetype &Arrow,
-                   bool &Markup)
+qsizetype ScanLine(const char *Data, qsizetype From, qsizetype Size, qsizetype &Arrow)
 {
     auto Dash = [&](qsizetype At) {
         if (Arrow < 0 && At + 2 < Size && Data[At + 1] == '-' && Data[At + 2] == '>')
@@ -29,20 +27,13 @@ qsizetype ScanLine(const char *Data, qsizetype From, qsizetype Size, qsizetype &
     qsizetype At = From;
 #ifdef __SSE2__
     const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n'), Minus = _mm_set1_epi8('-');
-    const __m128i Less = _mm_set1_epi8('<'), And = _mm_set1_epi8('&'), Brace = _mm_set1_epi8('{');
     for (; Size - At >= 16; At += 16) {
         const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + At));
         const unsigned Breaks = unsigned(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf))));
         unsigned Dashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Minus)));
-        unsigned Marks = unsigned(_mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(Bytes, Less), _mm_cmpeq_epi8(Bytes, And)),
-            _mm_cmpeq_epi8(Bytes, Brace))));
-        if (Breaks) {
+        if (Breaks)
             Dashes &= (1u << qCountTrailingZeroBits(Breaks)) - 1;
-            Marks &= (1u << qCountTrailingZeroBits(Breaks)) - 1;
-        }
-        Markup = Markup || Marks;
         for (; Dashes; Dashes &= Dashes - 1)
             Dash(At + qCountTrailingZeroBits(Dashes));
         if (Breaks)
@@ -54,7 +45,6 @@ qsizetype ScanLine(const char *Data, qsizetype From, qsizetype Size, qsizetype &
             return At;
         if (Data[At] == '-')
             Dash(At);
-        Markup = Markup || Data[At] == '<' || Data[At] == '&' || Data[At] == '{';
     }
     return Size;
 }
@@ -112,7 +102,6 @@ void TSourceText::Rewind()
     FEnd = false;
     FLine = FNext = {};
     FArrow = -1;
-    FMarkup = false;
     FLineIndex = -1;
 }
 
@@ -175,17 +164,16 @@ TSourceText::TSpan TSourceText::ReadLine()
     for (;;) {
         const char *Data = FBuffer.constData();
         const qsizetype Size = FBuffer.size();
-        const qsizetype Break = ScanLine(Data, FSearch, Size, FArrow, FMarkup);
+        const qsizetype Break = ScanLine(Data, FSearch, Size, FArrow);
         // A CR at the end of what is read may be the start of a CR LF.
         const bool Whole = Break < Size && !(Data[Break] == '\r' && Break + 1 == Size && !FEnd);
         if (Whole || (FEnd && FScan < Size)) {
-            const TSpan Line {FScan, Break, FArrow < 0 ? -1 : FArrow - FScan, FMarkup, true};
+            const TSpan Line {FScan, Break, FArrow < 0 ? -1 : FArrow - FScan, true};
             FScan = Break + (Whole ? 1 + (Data[Break] == '\r' && Break + 1 < Size
                                           && Data[Break + 1] == '\n')
                                    : 0);
             FSearch = FScan;
             FArrow = -1;
-            FMarkup = false;
             return Line;
         }
         if (FEnd)

@@ -45,8 +45,6 @@ public:
     // the line's end.
     qsizetype Arrow() const { return FLine.Arrow; }
     qsizetype NextArrow() const { return FNext.Arrow; }
-    // Whether the line holds a "<", "&" or "{", found with its end.
-    bool HasMarkup() const { return FLine.Markup; }
     qsizetype LineIndex() const { return FLineIndex; }
     // The line at Index as text; Index is the current line or the next one (EListError else).
     QString Strings(qsizetype Index) const;
@@ -56,7 +54,6 @@ private:
     {
         qsizetype Start = 0, End = 0;
         qsizetype Arrow = -1; // from Start
-        bool Markup = false;
         bool Valid = false;
     };
     QByteArrayView View(const TSpan &Span) const
@@ -84,7 +81,6 @@ private:
     QByteArray FCarry;     // UTF-16 bytes that did not make a whole character yet
     bool FEnd = false;
     qsizetype FArrow = -1; // in the buffer, of the line being read
-    bool FMarkup = false;  // of the line being read
     TSpan FLine, FNext;
     qsizetype FLineIndex = -1;
 };

@@ -12,6 +12,7 @@ private slots:
     void Translates();
     void Places_data();
     void Places();
+    void FindsMarkupWhereverItStands();
 };
 
 void TCueTextTest::Translates_data()
@@ -77,6 +78,8 @@ void TCueTextTest::Translates_data()
             {"<i>one <b>two</b>", "three</i> <u>four</u>"});
         Row("a style opened at a line's end opens with the next line's text" + Way, FromSubRip,
             {"a <i>", "b</i>"}, {"a ", "<i>b</i>"});
+        Row("a style opened at a line's end opens with a plain line after it" + Way, FromSubRip,
+            {"a <i>", "b", "c</i>"}, {"a ", "<i>b", "c</i>"});
         Row("an empty pair left out" + Way, FromSubRip, {"a<i></i> b"}, {"a b"});
         Row("a style closed around another" + Way, FromSubRip, {"<i>a <b>b</i> c</b>"},
             {FromSubRip ? "<i>a <b>b</b></i><b> c</b>" : "<i>a <b>b c</b>"});
@@ -95,9 +98,8 @@ void TCueTextTest::Translates()
     Translating.BeginCue();
     QByteArrayList Written, Translated;
     for (const QByteArray &Line : Cue) {
-        const bool Markup = Line.contains('<') || Line.contains('&') || Line.contains('{');
         QByteArray Out;
-        if (Text.KeepsAsItIs(Line, Markup))
+        if (Text.KeepsAsItIs(Line))
             Written << Line;
         else if (Text.Translate(Line, Out))
             Written << Out;
@@ -145,6 +147,28 @@ void TCueTextTest::Places()
     QCOMPARE(TCueText::SubRipPlacement("line:-1 align:start"), QByteArray());
     QCOMPARE(TCueText::SubRipPlacement("line:90%"), QByteArray());
     QCOMPARE(TCueText::SubRipPlacement("vertical:rl size:50%"), QByteArray());
+}
+
+// The markup of a line is looked for many bytes at a time: a tag or a "<" at any place of a line
+// of any length up to three such steps, at their edges above all, is seen.
+void TCueTextTest::FindsMarkupWhereverItStands()
+{
+    for (qsizetype Length = 1; Length <= 48; ++Length)
+        for (qsizetype At = 0; At < Length; ++At) {
+            const QByteArray Before(At, 'a'), After(Length - At - 1, 'z');
+            TCueText Text(sffSrt);
+            Text.BeginCue();
+            QByteArray Out;
+            const QByteArray Bare = Before + '<' + After;
+            QVERIFY2(!Text.KeepsAsItIs(Bare), Bare);
+            QVERIFY(Text.Translate(Bare, Out));
+            QCOMPARE(Out, Before + "&lt;" + After);
+            const QByteArray Styled = Before + "<i>" + After + "</i>";
+            QVERIFY2(After.isEmpty() ? !Text.KeepsAsItIs(Styled) : Text.KeepsAsItIs(Styled),
+                     Styled);
+            const QByteArray Misnested = Before + "<i>b<b>" + After + "</i>";
+            QVERIFY2(!Text.KeepsAsItIs(Misnested), Misnested);
+        }
 }
 
 QTEST_GUILESS_MAIN(TCueTextTest)
