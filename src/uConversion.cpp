@@ -13,17 +13,24 @@ namespace {
 // A WebVTT comment block starts with "NOTE" alone or followed by a space or a tab.
 bool IsNoteLine(QByteArrayView Line)
 {
-    return Line.startsWith("NOTE") && (Line.size() == 4 || Line[4] == ' ' || Line[4] == '\t');
+    // Asked of every cue's first line: compared in place.
+    return Line.size() >= 4 && std::memcmp(Line.data(), "NOTE", 4) == 0
+        && (Line.size() == 4 || Line[4] == ' ' || Line[4] == '\t');
 }
 
-// Field without its spaces (U+0020 only: a tab stays and makes the field fail). Spaces stand
-// mostly around the field, so those are cut off and only the rest is copied, if need be.
-QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
+// Field without its spaces at either end (U+0020 only: a tab stays and makes the field fail).
+QByteArrayView Trimmed(QByteArrayView Field)
 {
     while (Field.startsWith(' '))
         Field = Field.sliced(1);
     while (Field.endsWith(' '))
         Field.chop(1);
+    return Field;
+}
+
+// Field, trimmed, without the spaces inside it, copied into Buffer if there are any.
+QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
+{
     if (!std::memchr(Field.data(), ' ', size_t(Field.size())))
         return Field;
     Buffer.resize(0);
@@ -34,7 +41,8 @@ QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
 }
 
 // The full form HH:MM:SS.mmm of a time field, by far the most common: for it the steps of
-// GetCorrectTime come down to checking the digits and swapping the separator.
+// GetCorrectTime come down to checking the digits and swapping the separator. What may follow
+// it, GetCorrectTime leaves too.
 bool IsFullForm(QByteArrayView Field, char Separator)
 {
     if (Field.size() < 12 || Field[2] != ':' || Field[5] != ':' || Field[8] != Separator)
@@ -187,7 +195,6 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
     QByteArray Field;
     TCueText CueText(FSourceSubtitleFileFormat);
     QByteArray Translated;
-    QByteArray Placement; // for the cue's first line of SubRip text
     qsizetype CueCount = 0;
     bool InComment = false;
     bool PreviousIsEmpty = false;
@@ -199,25 +206,8 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         const qsizetype Arrow = FSource.Arrow();
         const bool NextIsTiming = FSource.NextArrow() >= 0;
         if (Arrow >= 0) {
-            // Where the cue is placed, in the target's terms: WebVTT settings from a leading
-            // {\anN}, or {\anN} from WebVTT's line: and align: settings.
-            if (!Placement.isEmpty())
-                Placement.clear();
-            if (Source.PlacedBySettings) {
-                const QByteArrayView End = Line.sliced(Arrow + 3);
-                qsizetype Start = 0;
-                while (Start < End.size() && (End[Start] == ' ' || End[Start] == '\t'))
-                    ++Start;
-                if (const void *Settings
-                    = std::memchr(End.data() + Start, ' ', size_t(End.size() - Start)))
-                    Placement = TCueText::SubRipPlacement(
-                        End.sliced(static_cast<const char *>(Settings) - End.data()));
-            }
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
-                   Source.PlacedBySettings || !FSource.NextLine().startsWith('{')
-                       ? QByteArray()
-                       : TCueText::WebVttSettings(FSource.NextLine()));
-            CueText.BeginCue();
+                   CueText.BeginCue(Line.sliced(Arrow + 3), FSource.NextLine()));
             InComment = false;
             BlankPending = false;
         } else if (CueCount == 0 || (InComment && !Line.isEmpty())) {
@@ -232,19 +222,12 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
             InComment = true;
         } else if (!NextIsTiming || !PreviousIsEmpty) {
             BlankPending = false;
-            QByteArrayView Text = Line;
-            if (!CueText.KeepsAsItIs(Line)) {
-                if (!CueText.Translate(Line, Translated))
-                    continue;
-                Text = Translated;
-            }
-            if (!Placement.isEmpty()) {
-                Placement += Text;
-                FDest.Add(Placement);
-                Placement.clear();
-            } else {
-                FDest.Add(Text);
-            }
+            if (CueText.KeepsAsItIs(Line))
+                FDest.Add(Line);
+            else if (CueText.Translate(Line, Translated))
+                FDest.Add(Translated);
+            else
+                continue; // left out, as if it were not there
         }
         PreviousIsEmpty = Line.isEmpty();
     }
@@ -264,8 +247,19 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
 void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
                          qsizetype CueNumber, QByteArray &Field, QByteArrayView Settings)
 {
-    const TTimeText Start = GetCorrectTime(LineIndex, WithoutSpaces(Line.first(At), Field), 1);
-    const TTimeText End = GetCorrectTime(LineIndex, WithoutSpaces(Line.sliced(At + 3), Field), 2);
+    const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
+    const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
+    auto Time = [&](QByteArrayView Text, qint32 FieldNumber) {
+        const QByteArrayView Bare = Trimmed(Text);
+        if (!IsFullForm(Bare, Separator))
+            return GetCorrectTime(LineIndex, WithoutSpaces(Bare, Field), FieldNumber);
+        TTimeText Result;
+        std::memcpy(Result.data(), Bare.data(), Result.size());
+        Result[8] = TargetSeparator;
+        return Result;
+    };
+    const TTimeText Start = Time(Line.first(At), 1);
+    const TTimeText End = Time(Line.sliced(At + 3), 2);
     AddSeparatingEmptyLine();
     char Number[24];
     FDest.Add(QByteArrayView(Number, std::to_chars(Number, Number + sizeof Number, CueNumber).ptr));
@@ -303,12 +297,6 @@ TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeTe
     const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
     const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
     TTimeText Result;
-    if (IsFullForm(TimeText, Separator)) {
-        std::memcpy(Result.data(), TimeText.data(), Result.size());
-        Result[8] = TargetSeparator;
-        return Result;
-    }
-
     const qsizetype Length = TimeText.size();
     // 1-based positions; outside the text there is no character.
     auto At = [&](qsizetype P) { return P >= 1 && P <= Length ? TimeText[P - 1] : '\0'; };

@@ -232,8 +232,11 @@ bool TCueText::KeepsStyles(QByteArrayView Line)
 
 bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated)
 {
-    Translated.resize(8 * Line.size() + 32);
+    Translated.resize(FPlacement.size() + 8 * Line.size() + 32);
     TCueWriter Out {Translated.data()};
+    if (!FPlacement.isEmpty())
+        Out += FPlacement;
+    const char *Text = Out.At;
     if (FFromSubRip) {
         TranslateFromSubRip(Line, Out);
     } else {
@@ -245,9 +248,12 @@ bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated)
             return false;
         TranslateFromWebVtt(Line, Out);
     }
-    Translated.truncate(Out.At - Translated.data());
     // A line left empty would end the cue.
-    return !Translated.isEmpty() || Line.isEmpty();
+    if (Out.At == Text && !Line.isEmpty())
+        return false;
+    Translated.truncate(Out.At - Translated.data());
+    FPlacement = {};
+    return true;
 }
 
 // A style is written open with the first text it holds, so that no tag pair stays empty.
@@ -411,31 +417,25 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, TCueWriter &Out)
     }
 }
 
-QByteArray TCueText::WebVttSettings(QByteArrayView FirstLine)
+QByteArrayView TCueText::WebVttSettings(QByteArrayView FirstLine)
 {
-    // Asked of every cue: compared in place, as most lines start otherwise.
-    if (FirstLine.size() < 6 || std::memcmp(FirstLine.data(), "{\\an", 4) != 0 || FirstLine[4] < '1'
+    if (FirstLine.size() < 6 || !FirstLine.startsWith("{\\an") || FirstLine[4] < '1'
         || FirstLine[4] > '9' || (FirstLine[5] != '}' && FirstLine[5] != '\\'))
         return {};
-    const int Position = FirstLine[4] - '0';
-    QByteArray Settings;
-    if (Position >= 7)
-        Settings += " line:0";
-    else if (Position >= 4)
-        Settings += " line:50%";
-    if (Position % 3 == 1)
-        Settings += " align:start position:0%";
-    else if (Position % 3 == 0)
-        Settings += " align:end position:100%";
-    return Settings;
+    // As on a keypad: 1, 2, 3 at the bottom, 4, 5, 6 in the middle, 7, 8, 9 at the top.
+    static const QByteArrayView Settings[]
+        = {" align:start position:0%",          "",          " align:end position:100%",
+           " line:50% align:start position:0%", " line:50%", " line:50% align:end position:100%",
+           " line:0 align:start position:0%",   " line:0",   " line:0 align:end position:100%"};
+    return Settings[FirstLine[4] - '1'];
 }
 
-QByteArray TCueText::SubRipPlacement(QByteArrayView Settings)
+QByteArrayView TCueText::SubRipPlacement(QByteArrayView Settings)
 {
     if (!Settings.contains("line:"))
         return {};
     enum { vpBottom, vpMiddle, vpTop } Vertical = vpBottom;
-    char Horizontal = '8';
+    enum { hpStart, hpCentre, hpEnd } Horizontal = hpCentre;
     for (QByteArrayView Setting : Settings.toByteArray().simplified().split(' ')) {
         if (Setting.startsWith("line:")) {
             QByteArrayView Value = Setting.sliced(5);
@@ -453,12 +453,14 @@ QByteArray TCueText::SubRipPlacement(QByteArrayView Settings)
                     Vertical = Line >= 0 ? vpTop : vpBottom; // counted from the top, or the bottom
             }
         } else if (Setting == "align:start" || Setting == "align:left") {
-            Horizontal = '7';
+            Horizontal = hpStart;
         } else if (Setting == "align:end" || Setting == "align:right") {
-            Horizontal = '9';
+            Horizontal = hpEnd;
         }
     }
     if (Vertical == vpBottom)
         return {};
-    return QByteArray("{\\an") + (Vertical == vpTop ? Horizontal : '5') + '}';
+    if (Vertical == vpMiddle)
+        return "{\\an5}";
+    return Horizontal == hpStart ? "{\\an7}" : Horizontal == hpEnd ? "{\\an9}" : "{\\an8}";
 }

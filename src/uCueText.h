@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstring>
 
 struct TCueWriter;
 
@@ -62,33 +63,43 @@ class TCueText
 public:
     explicit TCueText(TSubtitleFileFormat Source) : FFromSubRip(Source == sffSrt) { }
 
-    // A new cue: no tag open.
-    void BeginCue()
+    // A new cue, no tag open, placed by what follows the arrow of its timing line (the end time
+    // and settings of WebVTT) or by its first line (a leading {\anN} of SubRip); the WebVTT
+    // settings that place it, for its timing line.
+    QByteArrayView BeginCue(QByteArrayView AfterArrow, QByteArrayView FirstLine)
     {
         FStyles.Clear();
         FPending.Clear();
         FNodes.Clear();
+        if (FFromSubRip)
+            return FirstLine.startsWith('{') ? WebVttSettings(FirstLine) : QByteArrayView();
+        // Placed by a line: setting only, which the end time cannot be taken for.
+        FPlacement = std::memchr(AfterArrow.data(), 'l', size_t(AfterArrow.size()))
+            ? SubRipPlacement(AfterArrow)
+            : QByteArrayView();
+        return {};
     }
     // Whether Line is kept byte for byte, as are most lines of most files: without markup or
-    // with well-nested <i>, <b>, <u> in lower case, and no style waiting to be opened.
+    // with well-nested <i>, <b>, <u> in lower case, and nothing waiting to be written before it.
     bool KeepsAsItIs(QByteArrayView Line)
     {
         // A WebVTT line that starts blank may be blank only, which is left out.
-        if (!FPending.IsEmpty()
+        if (!FPending.IsEmpty() || !FPlacement.isEmpty()
             || (!FFromSubRip && (Line.startsWith(' ') || Line.startsWith('\t'))))
             return false;
         return !HasMarkup(Line) || KeepsStyles(Line);
     }
-    // The line as the target's readers must read it; false when the line is to be left out
-    // (a WebVTT line of only spaces, which would end a SubRip cue).
+    // The line as the target's readers must read it, after the cue's {\anN} if it is the first
+    // line written; false when the line is to be left out (a WebVTT line of only spaces, which
+    // would end a SubRip cue, or a line of nothing but markup).
     bool Translate(QByteArrayView Line, QByteArray &Translated);
 
     // SubRip to WebVTT: the cue settings that place a cue whose first line starts with {\anN}
     // (" line:0 align:start position:0%"...), or nothing.
-    static QByteArray WebVttSettings(QByteArrayView FirstLine);
-    // WebVTT to SubRip: the {\anN} that places a cue with these settings at the top or in the
-    // middle, or nothing at the bottom.
-    static QByteArray SubRipPlacement(QByteArrayView Settings);
+    static QByteArrayView WebVttSettings(QByteArrayView FirstLine);
+    // WebVTT to SubRip: the {\anN} that places a cue with these settings (after its end time, or
+    // not) at the top or in the middle, or nothing at the bottom.
+    static QByteArrayView SubRipPlacement(QByteArrayView Settings);
 
 private:
     // Whether the line holds a "<", "&" or "{".
@@ -105,4 +116,5 @@ private:
     TLetters<3> FStyles; // i, b, u open in the output, innermost last
     TLetters<3> FPending; // and to be opened before the next text
     TLetters<32> FNodes; // the WebVTT source's open elements, innermost last (WebVttElement)
+    QByteArrayView FPlacement; // the {\anN} of a WebVTT cue, until its first line is written
 };

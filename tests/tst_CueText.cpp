@@ -94,8 +94,8 @@ void TCueTextTest::Translates()
     // As the cue pass does it, a line kept as it is where it can be; and every line translated,
     // which must come to the same.
     TCueText Text(FromSubRip ? sffSrt : sffVtt), Translating(FromSubRip ? sffSrt : sffVtt);
-    Text.BeginCue();
-    Translating.BeginCue();
+    Text.BeginCue({}, {});
+    Translating.BeginCue({}, {});
     QByteArrayList Written, Translated;
     for (const QByteArray &Line : Cue) {
         QByteArray Out;
@@ -138,15 +138,15 @@ void TCueTextTest::Places()
     QFETCH(QByteArray, FirstLine);
     QFETCH(QByteArray, Settings);
     QFETCH(QByteArray, Back);
-    QCOMPARE(TCueText::WebVttSettings(FirstLine), Settings);
-    QCOMPARE(TCueText::SubRipPlacement(Settings), Back);
+    QCOMPARE(TCueText::WebVttSettings(FirstLine).toByteArray(), Settings);
+    QCOMPARE(TCueText::SubRipPlacement(Settings).toByteArray(), Back);
     // WebVTT's own ways of saying where
-    QCOMPARE(TCueText::SubRipPlacement("line:10%"), QByteArray("{\\an8}"));
-    QCOMPARE(TCueText::SubRipPlacement("align:end line:2"), QByteArray("{\\an9}"));
-    QCOMPARE(TCueText::SubRipPlacement("line:50%,center"), QByteArray("{\\an5}"));
-    QCOMPARE(TCueText::SubRipPlacement("line:-1 align:start"), QByteArray());
-    QCOMPARE(TCueText::SubRipPlacement("line:90%"), QByteArray());
-    QCOMPARE(TCueText::SubRipPlacement("vertical:rl size:50%"), QByteArray());
+    QCOMPARE(TCueText::SubRipPlacement("line:10%").toByteArray(), QByteArray("{\\an8}"));
+    QCOMPARE(TCueText::SubRipPlacement("align:end line:2").toByteArray(), QByteArray("{\\an9}"));
+    QCOMPARE(TCueText::SubRipPlacement("line:50%,center").toByteArray(), QByteArray("{\\an5}"));
+    QCOMPARE(TCueText::SubRipPlacement("line:-1 align:start").toByteArray(), QByteArray());
+    QCOMPARE(TCueText::SubRipPlacement("line:90%").toByteArray(), QByteArray());
+    QCOMPARE(TCueText::SubRipPlacement("vertical:rl size:50%").toByteArray(), QByteArray());
 }
 
 // The markup of a line is looked for many bytes at a time: a tag or a "<" at any place of a line
@@ -157,7 +157,7 @@ void TCueTextTest::FindsMarkupWhereverItStands()
         for (qsizetype At = 0; At < Length; ++At) {
             const QByteArray Before(At, 'a'), After(Length - At - 1, 'z');
             TCueText Text(sffSrt);
-            Text.BeginCue();
+            Text.BeginCue({}, {});
             QByteArray Out;
             const QByteArray Bare = Before + '<' + After;
             QVERIFY2(!Text.KeepsAsItIs(Bare), Bare);
