@@ -4,12 +4,6 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr qsizetype Capacity = 32 << 10; // as the source's blocks, for the same reasons
-
-} // namespace
-
 void TDestText::Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8)
 {
     FFile = &File;
@@ -23,7 +17,8 @@ void TDestText::Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8)
         Put("\xEF\xBB\xBF");
 }
 
-void TDestText::Add(QByteArrayView Line)
+// 8-bit text turned into UTF-8, or a line longer than the room left in the block.
+void TDestText::AddSlowly(QByteArrayView Line)
 {
     ++FCount;
     FLastIsEmpty = Line.isEmpty();
@@ -37,13 +32,6 @@ void TDestText::Add(QByteArrayView Line)
                 Flush();
             FSize = FAnsi->WriteAsUtf8(Line.sliced(At, Piece), FBlock + FSize) - FBlock;
         }
-    } else if (Line.size() <= Capacity - 2 - FSize) { // nearly always: the line fits in the block
-        if (!Line.isEmpty()) // an empty view may have no data at all
-            std::memcpy(FBlock + FSize, Line.data(), size_t(Line.size()));
-        FSize += Line.size();
-        FBlock[FSize++] = '\r';
-        FBlock[FSize++] = '\n';
-        return;
     } else {
         Put(Line);
     }

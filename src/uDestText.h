@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstring>
 
 class TAnsiCodePage;
 class TNewFile;
@@ -13,13 +14,28 @@ class TDestText
 public:
     // Starts an output into File, after the UTF-8 mark when Utf8Mark.
     void Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8);
-    void Add(QByteArrayView Line);
+    void Add(QByteArrayView Line)
+    {
+        // Nearly always: a line of UTF-8 that fits in the block, copied in place.
+        if (FAnsi || Line.size() > Capacity - 2 - FSize)
+            return AddSlowly(Line);
+        ++FCount;
+        FLastIsEmpty = Line.isEmpty();
+        if (!Line.isEmpty()) // an empty view may have no data at all
+            std::memcpy(FBlock + FSize, Line.data(), size_t(Line.size()));
+        FSize += Line.size();
+        FBlock[FSize++] = '\r';
+        FBlock[FSize++] = '\n';
+    }
     bool IsEmpty() const { return FCount == 0; }
     bool LastIsEmpty() const { return FLastIsEmpty; }
     // Writes what is gathered.
     void Flush();
 
 private:
+    static constexpr qsizetype Capacity = 32 << 10; // as the source's blocks, for the same reasons
+
+    void AddSlowly(QByteArrayView Line);
     void Put(QByteArrayView Bytes);
 
     TNewFile *FFile = nullptr;
