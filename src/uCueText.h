@@ -73,8 +73,11 @@ public:
         FNodes.Clear();
         if (FFromSubRip)
             return FirstLine.startsWith('{') ? WebVttSettings(FirstLine) : QByteArrayView();
-        // Placed by a line: setting only, which the end time cannot be taken for.
-        FPlacement = std::memchr(AfterArrow.data(), 'l', size_t(AfterArrow.size()))
+        // Placed by a line: setting only, which needs room after the end time: a time of seven
+        // characters at least ("0:0.000"), a blank and "line:0". Most timing lines end with a
+        // space and a time of twelve.
+        FPlacement = AfterArrow.size() >= 14
+                && std::memchr(AfterArrow.data(), 'l', size_t(AfterArrow.size()))
             ? SubRipPlacement(AfterArrow)
             : QByteArrayView();
         return {};

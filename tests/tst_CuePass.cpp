@@ -107,6 +107,8 @@ void TCuePassTest::Converts_data()
     QTest::newRow("a cue at the top placed so, other settings dropped, spaces ignored")
         << ".vtt" << QByteArray("WEBVTT\n\n 00:01.000-->  00:02.000 align:start line:0\nA")
         << Cue1 + "{\\an7}A\r\n";
+    QTest::newRow("the shortest timing line that places a cue")
+        << ".vtt" << QByteArray("WEBVTT\n\n0:1.000 -->0:2.000 line:0\nA") << Cue1 + "{\\an8}A\r\n";
     QTest::newRow("NUL kept") << ".vtt" << Head + QByteArray("A\0B\n", 4)
                               << Cue1 + QByteArray("A\0B\r\n", 5);
     QTest::newRow("lone CR line ends")
