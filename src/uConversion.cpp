@@ -28,7 +28,7 @@ QByteArrayView Trimmed(QByteArrayView Field)
     return Field;
 }
 
-// Field, trimmed, without the spaces inside it, copied into Buffer if there are any.
+// A trimmed Field without the spaces inside it, copied into Buffer if it holds any.
 QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
 {
     if (!std::memchr(Field.data(), ' ', size_t(Field.size())))
@@ -249,6 +249,7 @@ void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
 {
     const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
     const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
+    // A field in the full form is read in place; any other goes through GetCorrectTime's steps.
     auto Time = [&](QByteArrayView Text, qint32 FieldNumber) {
         const QByteArrayView Bare = Trimmed(Text);
         if (!IsFullForm(Bare, Separator))
