@@ -1,8 +1,10 @@
 // libFuzzer target: arbitrary bytes through a whole conversion run, in both directions.
 // The first byte chooses the direction and how the name prompt answers; the rest is the file.
-// Whatever the bytes, a run ends in a written file or a report, and leaves nothing else.
+// Whatever the bytes, a run ends in a written file or a report, and leaves nothing else; and
+// the cue text's quick road, which keeps a line as it is, gives what its translation gives.
 
 #include "uConversion.h"
+#include "uCueText.h"
 #include "uErrors.h"
 
 #include <QDir>
@@ -42,6 +44,34 @@ private:
     uint8_t FScript;
 };
 
+// The bytes' lines that are not empty taken for cue text, a timing line starting a cue, once
+// through the cue pass's two roads (a line kept as it is where it can be, translated otherwise) and
+// once only translated: both must write the same lines.
+void CheckQuickRoad(QByteArrayView Bytes, TSubtitleFileFormat Format)
+{
+    TCueText Quick(Format), Translating(Format);
+    QByteArray Out, Translated;
+    for (QByteArrayView Rest = Bytes; !Rest.isEmpty();) {
+        const qsizetype Break = Rest.indexOf('\n');
+        QByteArrayView Line = Break < 0 ? Rest : Rest.first(Break);
+        Rest = Break < 0 ? QByteArrayView() : Rest.sliced(Break + 1);
+        if (Line.endsWith('\r'))
+            Line.chop(1);
+        if (Line.isEmpty()) // never cue text: it ends a cue, or is left out
+            continue;
+        if (Line.contains("-->")) {
+            Quick.BeginCue({}, {});
+            Translating.BeginCue({}, {});
+            continue;
+        }
+        const bool Kept = Quick.KeepsAsItIs(Line);
+        const bool Written = Kept || Quick.Translate(Line, Out);
+        if (Written != Translating.Translate(Line, Translated)
+            || (Written && (Kept ? Line.toByteArray() : Out) != Translated))
+            abort();
+    }
+}
+
 QTemporaryDir &Folder()
 {
     static QTemporaryDir Dir(QDir("/dev/shm").exists() ? "/dev/shm/sublexa-fuzz-XXXXXX"
@@ -56,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     if (Size == 0)
         return 0;
     const uint8_t Script = Data[0];
+    CheckQuickRoad(QByteArrayView(Data + 1, qsizetype(Size - 1)), Script & 1 ? sffSrt : sffVtt);
     const QString Source = Folder().filePath(Script & 1 ? "in.srt" : "in.vtt");
     const QString Output = Folder().filePath(Script & 1 ? "in.vtt" : "in.srt");
     {
