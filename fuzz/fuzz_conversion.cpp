@@ -44,9 +44,9 @@ private:
     uint8_t FScript;
 };
 
-// The bytes' lines that are not empty taken for cue text, a timing line starting a cue, once
-// through the cue pass's two roads (a line kept as it is where it can be, translated otherwise) and
-// once only translated: both must write the same lines.
+// The bytes' lines taken for cue text (a timing line starts a cue; an empty line, which ends one,
+// never reaches the cue text), once through the cue pass's two roads (a line kept as it is where
+// it can be, translated otherwise) and once only translated: both must write the same lines.
 void CheckQuickRoad(QByteArrayView Bytes, TSubtitleFileFormat Format)
 {
     TCueText Quick(Format), Translating(Format);
