@@ -236,7 +236,7 @@ bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated)
     TCueWriter Out {Translated.data()};
     if (!FPlacement.isEmpty())
         Out += FPlacement;
-    const char *Text = Out.At;
+    const char *TextStart = Out.At;
     if (FFromSubRip) {
         TranslateFromSubRip(Line, Out);
     } else {
@@ -249,7 +249,7 @@ bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated)
         TranslateFromWebVtt(Line, Out);
     }
     // A line left empty would end the cue.
-    if (Out.At == Text && !Line.isEmpty())
+    if (Out.At == TextStart && !Line.isEmpty())
         return false;
     Translated.truncate(Out.At - Translated.data());
     FPlacement = {};
