@@ -59,9 +59,10 @@ void CheckQuickRoad(QByteArrayView Bytes, TSubtitleFileFormat Format)
             Line.chop(1);
         if (Line.isEmpty()) // never cue text: it ends a cue, or is left out
             continue;
-        if (Line.contains("-->")) {
-            Quick.BeginCue({}, {});
-            Translating.BeginCue({}, {});
+        if (const qsizetype Arrow = Line.indexOf("-->"); Arrow >= 0) {
+            // placed as the cue pass places it, by what follows the arrow
+            Quick.BeginCue(Line.sliced(Arrow + 3), {});
+            Translating.BeginCue(Line.sliced(Arrow + 3), {});
             continue;
         }
         const bool Kept = Quick.KeepsAsItIs(Line);
