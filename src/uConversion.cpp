@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -18,14 +19,32 @@ bool IsNoteLine(QByteArrayView Line)
         && (Line.size() == 4 || Line[4] == ' ' || Line[4] == '\t');
 }
 
-// Field without its spaces at either end (U+0020 only: a tab stays and makes the field fail).
+bool IsBlank(char C)
+{
+    return C == ' ' || C == '\t';
+}
+
+// Field without the spaces and tabs at either end: WebVTT allows any run of them around the
+// arrow, and SubRip readers skip them too.
 QByteArrayView Trimmed(QByteArrayView Field)
 {
-    while (Field.startsWith(' '))
+    while (!Field.isEmpty() && IsBlank(Field.front()))
         Field = Field.sliced(1);
-    while (Field.endsWith(' '))
+    while (!Field.isEmpty() && IsBlank(Field.back()))
         Field.chop(1);
     return Field;
+}
+
+// A SubRip cue number: digits alone on their line.
+bool IsCueNumber(QByteArrayView Line)
+{
+    Line = Trimmed(Line);
+    if (Line.isEmpty())
+        return false;
+    for (char C : Line)
+        if (C < '0' || C > '9')
+            return false;
+    return true;
 }
 
 // A trimmed Field without the spaces inside it, copied into Buffer if it holds any.
@@ -52,6 +71,9 @@ bool IsFullForm(QByteArrayView Field, char Separator)
             return false;
     return Field[3] <= '5' && Field[6] <= '5';
 }
+
+// Malformed time fields reported one line each after the first one's report.
+constexpr qsizetype MaxFurtherTimeErrors = 20;
 
 } // namespace
 
@@ -193,6 +215,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         FDest.Add({});
     }
     QByteArray Field;
+    FTimeErrors = 0;
     TCueText CueText(FSourceSubtitleFileFormat);
     QByteArray Translated;
     qsizetype CueCount = 0;
@@ -200,12 +223,16 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
     bool PreviousIsEmpty = false;
     bool BlankPending = false; // in SubRip, until the next line tells whether it ends a cue
     while (FSource.Advance()) {
-        if (TakenForUtf8 && !FSource.IsUtf8())
+        // Once a field is malformed nothing is written: the rest is only read for the others.
+        if (TakenForUtf8 && !FSource.IsUtf8() && FTimeErrors == 0)
             return false;
         const QByteArrayView Line = FSource.Line();
         const qsizetype Arrow = FSource.Arrow();
         const bool NextIsTiming = FSource.NextArrow() >= 0;
-        if (Arrow >= 0) {
+        if (FTimeErrors > 0) {
+            if (Arrow >= 0)
+                AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field, {});
+        } else if (Arrow >= 0) {
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
                    CueText.BeginCue(Line.sliced(Arrow + 3), FSource.NextLine()));
             InComment = false;
@@ -220,7 +247,9 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
                 BlankPending = true;
         } else if (Source.HasNotes && PreviousIsEmpty && IsNoteLine(Line)) {
             InComment = true;
-        } else if (!NextIsTiming || !PreviousIsEmpty) {
+        } else if (!NextIsTiming || (!PreviousIsEmpty && (Source.HasNotes || !IsCueNumber(Line)))) {
+            // Before a timing line, SubRip readers take a number for the next cue's, even
+            // without an empty line before it; browsers keep any line in the cue it ends.
             BlankPending = false;
             if (CueText.KeepsAsItIs(Line))
                 FDest.Add(Line);
@@ -231,11 +260,17 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         }
         PreviousIsEmpty = Line.isEmpty();
     }
+    if (FTimeErrors > 0) {
+        if (FTimeErrors - 1 > MaxFurtherTimeErrors)
+            AddMessage(SMoreTimeErrors.arg(FTimeErrors - 1 - MaxFurtherTimeErrors));
+        Abort();
+    }
     if (BlankPending)
         AddSeparatingEmptyLine();
     if (TakenForUtf8 && !FSource.IsUtf8())
         return false;
-    if (Source.NeedsACue && CueCount == 0) {
+    // Nothing of the source would reach the output.
+    if (CueCount == 0) {
         AddMessage(QString());
         AddMessage(SNoTimingLine);
         Abort();
@@ -250,25 +285,29 @@ void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
     const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
     const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
     // A field in the full form is read in place; any other goes through GetCorrectTime's steps.
-    auto Time = [&](QByteArrayView Text, qint32 FieldNumber) {
+    auto Time = [&](QByteArrayView Text, qint32 FieldNumber) -> std::optional<TTimeText> {
         const QByteArrayView Bare = Trimmed(Text);
         if (!IsFullForm(Bare, Separator))
             return GetCorrectTime(LineIndex, WithoutSpaces(Bare, Field), FieldNumber);
         TTimeText Result;
-        std::memcpy(Result.data(), Bare.data(), Result.size());
-        Result[8] = TargetSeparator;
+        std::memcpy(Result.data(), Bare.data(), 12);
+        Result.data()[8] = TargetSeparator;
+        Result.Resize(12);
         return Result;
     };
-    const TTimeText Start = Time(Line.first(At), 1);
-    const TTimeText End = Time(Line.sliced(At + 3), 2);
+    // Both fields are read, so that each malformed one is reported.
+    const std::optional<TTimeText> Start = Time(Line.first(At), 1);
+    const std::optional<TTimeText> End = Time(Line.sliced(At + 3), 2);
+    if (!Start || !End || FTimeErrors > 0)
+        return;
     AddSeparatingEmptyLine();
     char Number[24];
     FDest.Add(QByteArrayView(Number, std::to_chars(Number, Number + sizeof Number, CueNumber).ptr));
-    char Timing[Start.size() + 5 + End.size() + 64];
-    std::memcpy(Timing, Start.data(), Start.size());
-    std::memcpy(Timing + Start.size(), " --> ", 5);
-    std::memcpy(Timing + Start.size() + 5, End.data(), End.size());
-    const qsizetype Length = Start.size() + 5 + End.size();
+    char Timing[2 * TTimeText::Capacity + 5 + 64];
+    std::memcpy(Timing, Start->data(), size_t(Start->size()));
+    std::memcpy(Timing + Start->size(), " --> ", 5);
+    std::memcpy(Timing + Start->size() + 5, End->data(), size_t(End->size()));
+    const qsizetype Length = Start->size() + 5 + End->size();
     const qsizetype Placed = qMin(Settings.size(), qsizetype(64)); // none but the cue's place
     if (Placed > 0)
         std::memcpy(Timing + Length, Settings.data(), size_t(Placed));
@@ -288,39 +327,48 @@ void TConversion::EndRun()
     AddMessage(SSuccess);
 }
 
-// The field is read backwards from its decimal separator: milliseconds after it, then seconds,
-// minutes and optional hours, each of one or two digits, separated by colons.
-TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText,
-                                      qint32 FieldNumber)
+// The field is read backwards from its decimal separator: milliseconds after it (the digits up
+// to three, whatever follows them), then seconds and minutes of one or two digits, and optional
+// hours of one digit or more, separated by colons.
+std::optional<TTimeText> TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText,
+                                                     qint32 FieldNumber)
 {
     if (FieldNumber != 1 && FieldNumber != 2)
         throw Exception(SFieldNumberInvalid + QString::number(FieldNumber));
     const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
     const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
-    TTimeText Result;
     const qsizetype Length = TimeText.size();
     // 1-based positions; outside the text there is no character.
     auto At = [&](qsizetype P) { return P >= 1 && P <= Length ? TimeText[P - 1] : '\0'; };
-    // The Count characters from position From as a decimal number, or -1.
-    auto Number = [&](qsizetype From, qsizetype Count) {
+    auto IsDigit = [&](qsizetype P) { return At(P) >= '0' && At(P) <= '9'; };
+    // The Count characters from position From as a decimal number of 32 bits, or -1.
+    auto Number = [&](qsizetype From, qsizetype Count) -> qint64 {
         if (Count < 1 || From < 1 || From + Count - 1 > Length)
             return -1;
-        int Value = 0;
+        qint64 Value = 0;
         for (qsizetype P = From; P < From + Count; ++P) {
-            char C = TimeText[P - 1];
-            if (C < '0' || C > '9')
+            if (!IsDigit(P))
                 return -1;
-            Value = Value * 10 + (C - '0');
+            Value = Value * 10 + (TimeText[P - 1] - '0');
+            if (Value > std::numeric_limits<qint32>::max())
+                return -1;
         }
         return Value;
     };
+    auto Fail = [&](const QString &Detail, bool RepeatLine) {
+        ReportTimeError(LineIndex, Detail, FieldNumber, RepeatLine);
+        return std::nullopt;
+    };
 
     qsizetype P = TimeText.indexOf(Separator) + 1;
-    const int Milliseconds = Number(P + 1, qMin(qsizetype(3), Length - P));
+    qsizetype MillisecondDigits = 0;
+    while (P > 0 && MillisecondDigits < 3 && IsDigit(P + 1 + MillisecondDigits))
+        ++MillisecondDigits;
+    const qint64 Milliseconds = Number(P + 1, MillisecondDigits);
     if (Milliseconds < 0)
-        ReportTimeError(LineIndex, SMillisecondsWrong, FieldNumber, false);
+        return Fail(SMillisecondsWrong, false);
 
-    int Seconds;
+    qint64 Seconds;
     if (At(P - 2) == ':') {
         Seconds = Number(P - 1, 1);
         P -= 2;
@@ -331,9 +379,9 @@ TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeTe
             Seconds = -1;
     }
     if (Seconds < 0 || Seconds > 59)
-        ReportTimeError(LineIndex, SSecondsWrong, FieldNumber, false);
+        return Fail(SSecondsWrong, false);
 
-    int Minutes;
+    qint64 Minutes;
     if (P == 2 || At(P - 2) == ':') {
         Minutes = Number(P - 1, 1);
         P -= 2;
@@ -344,41 +392,57 @@ TTimeText TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeTe
             Minutes = -1;
     }
     if (Minutes < 0 || Minutes > 59)
-        ReportTimeError(LineIndex, SMinutesWrong, FieldNumber, false);
+        return Fail(SMinutesWrong, false);
 
-    int Hours = 0;
+    qint64 Hours = 0;
     if (P >= 1) {
-        Hours = P - 1 == 1 || P - 1 == 2 ? Number(1, P - 1) : -1;
+        Hours = Number(1, P - 1);
         if (Hours < 0)
-            ReportTimeError(LineIndex, SHoursWrong, FieldNumber, true);
+            return Fail(SHoursWrong, true);
     }
 
-    auto Put = [&Result](int Offset, int Value, int Digits) {
+    TTimeText Result;
+    char *Out = Result.data();
+    if (Hours < 10)
+        *Out++ = '0';
+    Out = std::to_chars(Out, Out + 10, Hours).ptr;
+    auto Put = [&Out](qint64 Value, int Digits) {
         for (int D = Digits - 1; D >= 0; --D, Value /= 10)
-            Result[Offset + D] = char('0' + Value % 10);
+            Out[D] = char('0' + Value % 10);
+        Out += Digits;
     };
-    Put(0, Hours, 2);
-    Result[2] = ':';
-    Put(3, Minutes, 2);
-    Result[5] = ':';
-    Put(6, Seconds, 2);
-    Result[8] = TargetSeparator;
-    Put(9, Milliseconds, 3);
+    *Out++ = ':';
+    Put(Minutes, 2);
+    *Out++ = ':';
+    Put(Seconds, 2);
+    *Out++ = TargetSeparator;
+    Put(Milliseconds, 3);
+    Result.Resize(Out - Result.data());
     return Result;
 }
 
+// The first malformed field of a run is reported in full; each later one in a line, up to a
+// count, so that a file with many is mended in one go.
 void TConversion::ReportTimeError(qsizetype LineIndex, const QString &Detail, qint32 FieldNumber,
                                   bool RepeatLine)
 {
     const QString Line = FSource.Strings(LineIndex);
+    const QString Field = (FieldNumber == 1 ? SFirstField : SSecondField) + STimeField + Line;
+    if (++FTimeErrors > 1) {
+        if (FTimeErrors == 2)
+            AddMessage(QString());
+        if (FTimeErrors - 1 <= MaxFurtherTimeErrors)
+            AddMessage(SFurtherTimeError.arg(LineIndex + 1).arg(Detail.front().toLower()
+                                                                + Detail.sliced(1) + Field));
+        return;
+    }
     AddMessage(QString());
     AddMessage(
         SLineNotConform.arg(LineIndex + 1).arg(Traits(FSourceSubtitleFileFormat).DisplayName));
     AddMessage(QString());
-    AddMessage(Detail + (FieldNumber == 1 ? SFirstField : SSecondField) + STimeField + Line);
+    AddMessage(Detail + Field);
     if (RepeatLine) {
         AddMessage(QString());
         AddMessage(Line);
     }
-    Abort();
 }

@@ -5,11 +5,25 @@
 #include "uSubtitleFormat.h"
 #include <QString>
 #include <array>
+#include <optional>
 
 class TNewFile;
 
-// A normalised time field: HH:MM:SS, the target's decimal separator, three-digit milliseconds.
-using TTimeText = std::array<char, 12>;
+// A normalised time field: hours of two digits or more, MM:SS, the target's decimal separator,
+// three-digit milliseconds.
+class TTimeText
+{
+public:
+    static constexpr qsizetype Capacity = 20; // the hours of a 32-bit count in ten digits
+    const char *data() const { return FBytes.data(); }
+    char *data() { return FBytes.data(); }
+    qsizetype size() const { return FSize; }
+    void Resize(qsizetype Size) { FSize = Size; }
+
+private:
+    std::array<char, Capacity> FBytes;
+    qsizetype FSize = 0;
+};
 
 // Converts one subtitle file between WebVTT and SubRip. It knows nothing of its host but the two
 // operations a host provides: the message log and the name prompt.
@@ -33,8 +47,11 @@ protected:
 
     void ConvertSubtitleFile();
     // Checks and rewrites one time field of the timing line at LineIndex of FSource, spaces
-    // already removed; FieldNumber 1 is the start, 2 the end. Logs and aborts when malformed.
-    TTimeText GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText, qint32 FieldNumber);
+    // already removed; FieldNumber 1 is the start, 2 the end. When it is malformed, logs the
+    // report (in full for the first field of the run, in one line for each later one) and gives
+    // nothing: the cue pass goes on to find the others, then stops the run.
+    std::optional<TTimeText> GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText,
+                                            qint32 FieldNumber);
 
     QString FFileFullName;
     QString FFilePath;
@@ -50,11 +67,13 @@ private:
     void Analyse(TNewFile &Output);
     bool AnalyseOnce(TNewFile &Output);
     // Appends the cue of the timing line at LineIndex, whose arrow is at At, with the target's
-    // cue Settings.
+    // cue Settings; once a time field is malformed, only checks the fields.
     void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,
                 QByteArray &Field, QByteArrayView Settings);
     void AddSeparatingEmptyLine();
     void EndRun();
-    [[noreturn]] void ReportTimeError(qsizetype LineIndex, const QString &Detail,
-                                      qint32 FieldNumber, bool RepeatLine);
+    void ReportTimeError(qsizetype LineIndex, const QString &Detail, qint32 FieldNumber,
+                         bool RepeatLine);
+
+    qsizetype FTimeErrors = 0; // malformed time fields found in this pass
 };

@@ -44,6 +44,9 @@ inline const QString SHoursWrong = QStringLiteral("Les heures sont erronées dan
 inline const QString SFirstField = QStringLiteral("1er");
 inline const QString SSecondField = QStringLiteral("2ème");
 inline const QString STimeField = QStringLiteral(" champ de temps : ");
+inline const QString SFurtherTimeError = QStringLiteral("Ligne %1 : %2");
+inline const QString SMoreTimeErrors
+    = QStringLiteral("Et %1 autres champs de temps erronés.");
 
 // Error reports
 inline const QString SFieldNumberInvalid

@@ -98,6 +98,13 @@ void TCliTest::FailsOnAnyFile_data()
     QTest::newRow("malformed") << "bad.vtt" << QByteArray()
                                << QByteArray("Les secondes sont erronées dans le 1er champ de "
                                              "temps : 00:61.000 --> 00:62.000");
+    QTest::newRow("every malformed field") << "many.vtt" << QByteArray()
+                                           << QByteArray("Ligne 5 : les minutes sont erronées "
+                                                         "dans le 2ème champ de temps : "
+                                                         "00:03.000 --> 61:00.000");
+    QTest::newRow("no timing line") << "microdvd.srt" << QByteArray()
+                                    << QByteArray("ERREUR : Le fichier source ne contient "
+                                                  "aucune ligne de temps (-->).");
 }
 
 void TCliTest::FailsOnAnyFile()
@@ -108,6 +115,8 @@ void TCliTest::FailsOnAnyFile()
     WriteAll(Path("a.vtt"), SimpleVtt);
     WriteAll(Path("notes.txt"), SimpleVtt);
     WriteAll(Path("bad.vtt"), "WEBVTT\n\n00:61.000 --> 00:62.000\n");
+    WriteAll(Path("many.vtt"), "WEBVTT\n\n00:61.000 --> 00:62.000\n\n00:03.000 --> 61:00.000\n");
+    WriteAll(Path("microdvd.srt"), "{0}{25}Hello\n{30}{50}World\n");
     const TRunResult Result = Run({Bad, "a.vtt"});
     QCOMPARE(Result.Status, 1);
     QCOMPARE(Result.Err, LogLines(Err));

@@ -12,7 +12,9 @@ private slots:
     void WorkedExamples();
     void Converts_data();
     void Converts();
+    void StopsWithoutTimingLine_data();
     void StopsWithoutTimingLine();
+    void ReportsEveryMalformedField();
     void StopsOnMalformedFieldWritingNothing();
     void CorpusFilesEndCleanly();
 
@@ -90,11 +92,31 @@ void TCuePassTest::Converts_data()
     QTest::newRow("line between two timing lines is the first cue's text")
         << ".vtt" << Head + "B\n00:03.000 --> 00:04.000\nC"
         << Cue1 + "B\r\n\r\n" + Cue2 + "C\r\n";
-    QTest::newRow("SubRip cue number without a blank line before it is text")
+    // As SubRip readers read it: the number before a timing line is the next cue's.
+    QTest::newRow("SubRip cues without blank lines between them")
         << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> "
-                                "00:00:04,000\nB\n")
-        << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n2\r\n\r\n"
-                      "2\r\n00:00:03.000 --> 00:00:04.000\r\nB\r\n");
+                                "00:00:04,000\nB\n 3 \n00:00:05,000 --> 00:00:06,000\n4 you\n"
+                                "00:00:07,000 --> 00:00:08,000\nD\n")
+        << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n"
+                      "2\r\n00:00:03.000 --> 00:00:04.000\r\nB\r\n\r\n"
+                      "3\r\n00:00:05.000 --> 00:00:06.000\r\n4 you\r\n\r\n"
+                      "4\r\n00:00:07.000 --> 00:00:08.000\r\nD\r\n");
+    QTest::newRow("WebVTT number before a timing line stays in its cue")
+        << ".vtt" << Head + "A\n2\n00:03.000 --> 00:04.000\nC"
+        << Cue1 + "A\r\n2\r\n\r\n" + Cue2 + "C\r\n";
+    QTest::newRow("tabs and spaces around the arrow")
+        << ".vtt" << QByteArray("WEBVTT\n\n\t00:01.000\t-->\t 00:02.000\tline:0\nA")
+        << Cue1 + "{\\an8}A\r\n";
+    QTest::newRow("HLS segment hours")
+        << ".vtt" << QByteArray("WEBVTT\n\n1088:42:00.500 --> 1088:42:07.000\nA")
+        << QByteArray("1\r\n1088:42:00,500 --> 1088:42:07,000\r\nA\r\n");
+    QTest::newRow("SubRip hours past 99")
+        << ".srt" << QByteArray("1\n100:00:00,000 --> 0100:00:01,000\nA\n")
+        << QByteArray("WEBVTT\r\n\r\n1\r\n100:00:00.000 --> 100:00:01.000\r\nA\r\n");
+    QTest::newRow("two-digit milliseconds before SubRip coordinates")
+        << ".srt" << QByteArray("1\n00:05:01,77  X1:40 X2:600 Y1:20 Y2:50 --> "
+                                "00:05:03,7 X1:40 X2:600 Y1:20 Y2:50\nA\n")
+        << QByteArray("WEBVTT\r\n\r\n1\r\n00:05:01.077 --> 00:05:03.007\r\nA\r\n");
     QTest::newRow("blank lines inside a SubRip cue left out of WebVTT")
         << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\n\nB\n\n2\n"
                                 "00:00:03,000 --> 00:00:04,000\nC\n\n")
@@ -113,9 +135,6 @@ void TCuePassTest::Converts_data()
                               << Cue1 + QByteArray("A\0B\r\n", 5);
     QTest::newRow("lone CR line ends")
         << ".vtt" << QByteArray("WEBVTT\r\r00:01.000 --> 00:02.000\rA\r") << Cue1 + "A\r\n";
-    QTest::newRow("SubRip without timing line")
-        << ".srt" << QByteArray("just text\n\n") << QByteArray("WEBVTT\r\n\r\n");
-    QTest::newRow("empty SubRip") << ".srt" << QByteArray() << QByteArray("WEBVTT\r\n\r\n");
     QTest::newRow("timing line first, no header")
         << ".vtt" << QByteArray("00:01.000 --> 00:02.000\nA\n") << Cue1 + "A\r\n";
 }
@@ -133,15 +152,67 @@ void TCuePassTest::Converts()
     QCOMPARE(ReadAll(Folder.filePath(Extension == ".vtt" ? "in.srt" : "in.vtt")), Expected);
 }
 
+void TCuePassTest::StopsWithoutTimingLine_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<QByteArray>("Source");
+    QTest::newRow("WebVTT header only") << "in.vtt" << QByteArray("WEBVTT\n\nNOTE nothing here\n");
+    QTest::newRow("MicroDVD named .srt") << "in.srt"
+                                         << QByteArray("{0}{25}Hello\r\n{30}{50}World\r\n");
+    QTest::newRow("web page named .srt")
+        << "in.srt"
+        << QByteArray("<html><head><title>403 Forbidden</title></head>\n<body>Forbidden</body>\n");
+    QTest::newRow("empty SubRip") << "in.srt" << QByteArray();
+    // UTF-32 read as 8-bit text: no three bytes in a row make an arrow
+    QTest::newRow("SubRip in UTF-32 without a mark")
+        << "in.srt" << QByteArray("1\0\0\0\n\0\0\0-\0\0\0-\0\0\0>\0\0\0", 20);
+}
+
+// A source of which nothing would reach the output is refused, whatever its format.
 void TCuePassTest::StopsWithoutTimingLine()
 {
+    QFETCH(QString, Name);
+    QFETCH(QByteArray, Source);
     QTemporaryDir Folder;
-    WriteAll(Folder.filePath("in.vtt"), "WEBVTT\n\nNOTE nothing here\n");
+    WriteAll(Folder.filePath(Name), Source);
     TTestConversion Conversion;
-    QCOMPARE(Conversion.Run(Folder.filePath("in.vtt")), QString("abort"));
+    QCOMPARE(Conversion.Run(Folder.filePath(Name)), QString("abort"));
     QCOMPARE(Conversion.Log.mid(4),
              QStringList({"- Analyse...", "",
                           "ERREUR : Le fichier source ne contient aucune ligne de temps (-->)."}));
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {Name});
+}
+
+// The first malformed field is reported as ever; each later one in a line, twenty at most, then
+// how many more; nothing is written.
+void TCuePassTest::ReportsEveryMalformedField()
+{
+    QByteArray Source = "WEBVTT\n\n00:01.000 --> 00:02.000\nA\n\n00:03.000 --> 00:0x.000\nB\n"
+                        "\n\t-1:00.000 --> 00:61.000\nC\n";
+    for (int I = 0; I < 22; ++I)
+        Source += "\n00:1" + QByteArray::number(I % 10) + ",000 --> 00:20.000\nD\n";
+    QTemporaryDir Folder;
+    WriteAll(Folder.filePath("in.vtt"), Source);
+    TTestConversion Conversion;
+    QCOMPARE(Conversion.Run(Folder.filePath("in.vtt")), QString("abort"));
+    QStringList Expected = {
+        "- Analyse...",
+        "",
+        "ERREUR : La ligne 6 du fichier source n'est pas conforme aux spécifications WebVTT :",
+        "",
+        "Les secondes sont erronées dans le 2ème champ de temps : 00:03.000 --> 00:0x.000",
+        "",
+        "Ligne 9 : les minutes sont erronées dans le 1er champ de temps : \t-1:00.000 --> "
+        "00:61.000",
+        "Ligne 9 : les secondes sont erronées dans le 2ème champ de temps : \t-1:00.000 --> "
+        "00:61.000"};
+    for (int I = 0; I < 18; ++I)
+        Expected << QString("Ligne %1 : les millièmes sont erronés dans le 1er champ de temps : "
+                            "00:1%2,000 --> 00:20.000")
+                        .arg(12 + 3 * I)
+                        .arg(I % 10);
+    Expected << "Et 4 autres champs de temps erronés.";
+    QCOMPARE(Conversion.Log.mid(4), Expected);
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"in.vtt"});
 }
 
