@@ -226,27 +226,47 @@ qsizetype CompleteUtf8Length(QByteArrayView Bytes)
     return Size;
 }
 
-// Qt converts each block on its own: its decoders and encoders would keep a cut unit or a high
-// surrogate for the next call themselves, but at the end of the text nothing asks them for it
-// (Qt 6.4), where it must become U+FFFD; so what a block leaves waits in the caller's bytes.
-qsizetype AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, bool Final, QByteArray &Out)
+// UTF-16 goes through Qt's decoder and encoder. They would keep a cut unit or a high surrogate
+// for the next call themselves, but at the end of the text nothing asks them for it (Qt 6.4),
+// where it must become U+FFFD; so what a block leaves waits in the caller's bytes. UTF-32 is read
+// here: Qt's decoder gives two U+FFFD for a value beyond Unicode.
+qsizetype AppendUnicodeAsUtf8(QByteArrayView Bytes, QStringConverter::Encoding Encoding, bool Final,
+                              QByteArray &Out)
 {
-    qsizetype Units = Bytes.size() / 2;
-    if (!Final && Units > 0) {
-        const auto *Last = reinterpret_cast<const uchar *>(Bytes.data()) + 2 * (Units - 1);
-        if (QChar::isHighSurrogate(LittleEndian ? Last[0] | Last[1] << 8 : Last[0] << 8 | Last[1]))
-            --Units; // it waits for its pair
+    const bool Utf16 = Encoding == QStringConverter::Utf16LE || Encoding == QStringConverter::Utf16BE;
+    const bool LittleEndian
+        = Encoding == QStringConverter::Utf16LE || Encoding == QStringConverter::Utf32LE;
+    const qsizetype UnitSize = Utf16 ? 2 : 4;
+    qsizetype Units = Bytes.size() / UnitSize;
+    const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());
+    if (Utf16) {
+        if (!Final && Units > 0) {
+            const uchar *Last = Data + 2 * (Units - 1);
+            if (QChar::isHighSurrogate(LittleEndian ? Last[0] | Last[1] << 8
+                                                    : Last[0] << 8 | Last[1]))
+                --Units; // it waits for its pair
+        }
+        // No byte-order mark is taken from a block's start: the text's own was read before it.
+        constexpr auto Flags = QStringConverter::Flag::Stateless
+            | QStringConverter::Flag::ConvertInitialBom;
+        QStringDecoder Decoder(Encoding, Flags);
+        QStringEncoder Encoder(QStringConverter::Utf8, Flags);
+        Out += Encoder.encode(Decoder.decode(Bytes.first(2 * Units)));
+    } else {
+        const qsizetype Start = Out.size();
+        Out.resize(Start + 4 * Units);
+        char *At = Out.data() + Start;
+        for (const uchar *Unit = Data; Unit < Data + 4 * Units; Unit += 4) {
+            const char32_t Code = LittleEndian
+                ? char32_t(Unit[0]) | Unit[1] << 8 | Unit[2] << 16 | char32_t(Unit[3]) << 24
+                : char32_t(Unit[3]) | Unit[2] << 8 | Unit[1] << 16 | char32_t(Unit[0]) << 24;
+            At = PutUtf8(Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF) ? 0xFFFD : Code, At);
+        }
+        Out.resize(At - Out.constData());
     }
-    // No byte-order mark is taken from a block's start: the text's own was read before it.
-    constexpr auto Flags = QStringConverter::Flag::Stateless
-        | QStringConverter::Flag::ConvertInitialBom;
-    QStringDecoder Decoder(LittleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                           Flags);
-    QStringEncoder Encoder(QStringConverter::Utf8, Flags);
-    Out += Encoder.encode(Decoder.decode(Bytes.first(2 * Units)));
-    if (Final && Bytes.size() % 2 != 0) { // half a code unit
+    if (Final && Bytes.size() % UnitSize != 0) { // a cut unit
         Out += "\xEF\xBF\xBD";
         return Bytes.size();
     }
-    return 2 * Units;
+    return UnitSize * Units;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringConverter>
 #include <array>
 #include <functional>
 #include <vector>
@@ -55,7 +56,9 @@ bool IsValidUtf8(QByteArrayView Bytes);
 // is left out (for a text read in blocks).
 qsizetype CompleteUtf8Length(QByteArrayView Bytes);
 
-// Appends UTF-16 code units (little-endian when LittleEndian) to Out in UTF-8, and returns how many
-// bytes it took: all when Final, else all but a half unit or a high surrogate at the end, which
-// the next block completes. An unpaired surrogate, and a half unit at the very end, become U+FFFD.
-qsizetype AppendUtf16AsUtf8(QByteArrayView Bytes, bool LittleEndian, bool Final, QByteArray &Out);
+// Appends UTF-16 or UTF-32 code units (as Encoding says) to Out in UTF-8, and returns how many
+// bytes it took: all when Final, else all but a cut unit or a high surrogate at the end, which the
+// next block completes. An unpaired surrogate, a value beyond Unicode, and a cut unit at the very
+// end become U+FFFD.
+qsizetype AppendUnicodeAsUtf8(QByteArrayView Bytes, QStringConverter::Encoding Encoding, bool Final,
+                              QByteArray &Out);

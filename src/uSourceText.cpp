@@ -65,31 +65,34 @@ void TSourceText::OpenStandardInput(const QString &DisplayName)
 
 void TSourceText::Examine(bool CheckUtf8)
 {
-    char Mark[3];
-    const qsizetype Start = FFile.ReadAt(0, Mark, 3);
-    auto StartsWith = [&](const char *Bytes, qsizetype Length) {
-        return Start >= Length && std::memcmp(Mark, Bytes, size_t(Length)) == 0;
-    };
-    FEncoding = teAnsi;
-    FUtf16 = false;
+    char Start[4];
+    const qsizetype Read = FFile.ReadAt(0, Start, 4);
+    // In this order: UTF-32 LE's mark starts with UTF-16 LE's.
+    static const struct
+    {
+        TTextMark Mark;
+        QByteArrayView Bytes;
+    } Marks[] = {{tmUtf8, "\xEF\xBB\xBF"},
+                 {tmUtf32LE, QByteArrayView("\xFF\xFE\0\0", 4)},
+                 {tmUtf16LE, "\xFF\xFE"},
+                 {tmUtf16BE, "\xFE\xFF"},
+                 {tmUtf32BE, QByteArrayView("\0\0\xFE\xFF", 4)}};
+    FMark = tmNone;
     FTextStart = 0;
-    if (StartsWith("\xEF\xBB\xBF", 3)) {
-        FEncoding = teUtf8;
-        FTextStart = 3;
-    } else if (StartsWith("\xFF\xFE", 2) || StartsWith("\xFE\xFF", 2)) {
-        FEncoding = teUtf8;
-        FUtf16 = true;
-        FLittleEndian = Mark[0] == '\xFF';
-        FTextStart = 2;
-    }
+    for (const auto &Mark : Marks)
+        if (QByteArrayView(Start, Read).startsWith(Mark.Bytes)) {
+            FMark = Mark.Mark;
+            FTextStart = Mark.Bytes.size();
+            break;
+        }
     FInvalidUtf8 = -1;
     Rewind();
     // After a mark the whole text is checked first, as a fault in it stops the run at once: the
     // blocks are read and checked, and dropped once checked.
-    FCheckUtf8 = FEncoding == teUtf8 && !FUtf16;
+    FCheckUtf8 = FMark == tmUtf8;
     while (FCheckUtf8 && Fill())
         FScan = FSearch = FChecked;
-    FCheckUtf8 = CheckUtf8 && FEncoding == teAnsi;
+    FCheckUtf8 = CheckUtf8 && FMark == tmNone;
     Rewind();
 }
 
@@ -145,15 +148,21 @@ bool TSourceText::Fill()
             FArrow -= Keep;
     }
     const qsizetype Old = FBuffer.size();
-    QByteArray &Read = FUtf16 ? FCarry : FBuffer; // UTF-16 is read aside, then turned into UTF-8
+    // UTF-16 and UTF-32 are read aside, then turned into UTF-8.
+    const bool Wide = FMark >= tmUtf16LE;
+    QByteArray &Read = Wide ? FCarry : FBuffer;
     const qsizetype Kept = Read.size();
     Read.resize(Kept + BlockSize);
     const qsizetype Got = FFile.ReadAt(FOffset, Read.data() + Kept, BlockSize);
     Read.resize(Kept + Got);
     FOffset += Got;
     FEnd = Got < BlockSize; // a short count: the end was seen
-    if (FUtf16)
-        FCarry.remove(0, AppendUtf16AsUtf8(FCarry, FLittleEndian, FEnd, FBuffer));
+    if (Wide)
+        FCarry.remove(0, AppendUnicodeAsUtf8(FCarry, FMark == tmUtf16LE   ? QStringConverter::Utf16LE
+                                                     : FMark == tmUtf16BE ? QStringConverter::Utf16BE
+                                                     : FMark == tmUtf32LE ? QStringConverter::Utf32LE
+                                                                          : QStringConverter::Utf32BE,
+                                             FEnd, FBuffer));
     else if (FCheckUtf8)
         CheckRead();
     return FBuffer.size() > Old || !FEnd;
@@ -205,5 +214,5 @@ QString TSourceText::Strings(qsizetype Index) const
     if (!Span)
         throw EListError(SListIndexError.arg(Index));
     const QByteArrayView Bytes = View(*Span);
-    return FEncoding == teUtf8 ? QString::fromUtf8(Bytes) : AnsiCodePage().ToString(Bytes);
+    return FMark != tmNone ? QString::fromUtf8(Bytes) : AnsiCodePage().ToString(Bytes);
 }

@@ -7,8 +7,11 @@
 #include <QString>
 
 // What the bytes of the text are: the 8-bit code page (no byte-order mark) or UTF-8 (a UTF-8 mark;
-// UTF-16 is turned into UTF-8 as it is read).
+// UTF-16 and UTF-32 are turned into UTF-8 as they are read).
 enum TTextEncoding { teAnsi, teUtf8 };
+
+// The byte-order mark a source starts with.
+enum TTextMark { tmNone, tmUtf8, tmUtf16LE, tmUtf16BE, tmUtf32LE, tmUtf32BE };
 
 // The source of a run, read in blocks and never held whole: a first pass learns what its text is,
 // then its lines come one by one, each with the one after it. Lines end at CR LF, lone CR and
@@ -24,13 +27,14 @@ public:
     // Closes the file; the lines held stay.
     void Close() { FFile = {}; }
 
-    // Reads the byte-order mark (UTF-8, UTF-16 little-endian, UTF-16 big-endian, in this order).
+    // Reads the byte-order mark (UTF-8, UTF-32 little-endian, UTF-16 little-endian, whose mark
+    // starts UTF-32's, UTF-16 big-endian, UTF-32 big-endian, in this order).
     // After a UTF-8 mark, a first pass through the whole text finds whether it is valid UTF-8;
     // text without a mark is checked as it is read when CheckUtf8.
     void Examine(bool CheckUtf8);
-    TTextEncoding Encoding() const { return FEncoding; }
+    TTextEncoding Encoding() const { return FMark == tmNone ? teAnsi : teUtf8; }
     // After a UTF-8 mark: the file offset of the first invalid sequence, or -1.
-    qsizetype InvalidUtf8Offset() const { return FEncoding == teUtf8 ? FInvalidUtf8 : -1; }
+    qsizetype InvalidUtf8Offset() const { return FMark == tmUtf8 ? FInvalidUtf8 : -1; }
     // Whether the text, checked, is valid UTF-8 as far as it is read.
     bool IsUtf8() const { return FInvalidUtf8 < 0; }
     // Back before the first line, without checking the text again.
@@ -67,8 +71,7 @@ private:
     bool Fill();
 
     TSourceFile FFile;
-    TTextEncoding FEncoding = teAnsi;
-    bool FUtf16 = false, FLittleEndian = false;
+    TTextMark FMark = tmNone;
     qsizetype FTextStart = 0; // after the mark
     qsizetype FInvalidUtf8 = -1;
     bool FCheckUtf8 = false;
@@ -78,7 +81,7 @@ private:
     qsizetype FSearch = 0; // where the search for its end goes on
     qsizetype FChecked = 0; // where the UTF-8 check goes on
     qsizetype FOffset = 0;  // in the file, of what Fill() reads next
-    QByteArray FCarry;     // UTF-16 bytes that did not make a whole character yet
+    QByteArray FCarry;     // UTF-16 or UTF-32 bytes that did not make a whole character yet
     bool FEnd = false;
     qsizetype FArrow = -1; // in the buffer, of the line being read
     TSpan FLine, FNext;

@@ -192,7 +192,7 @@ void TConversionRunTest::ConvertsBackAndForth()
 void TConversionRunTest::Encodings_data()
 {
     QTest::addColumn<QString>("Variant");
-    for (const char *Variant : {"utf8", "utf8-bom", "utf16le", "utf16be", "cp1252"})
+    for (const char *Variant : {"utf8", "utf8-bom", "utf16le", "utf16be", "utf32le", "utf32be", "cp1252"})
         QTest::newRow(Variant) << QString(Variant);
 }
 

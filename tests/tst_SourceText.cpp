@@ -99,6 +99,11 @@ void TSourceTextTest::CutsLinesAcrossBlocks_data()
     Utf16 += QByteArray("\x3d\xd8\x00\xde", 4); // U+1F600 as a pair across the blocks
     QTest::newRow("UTF-16 pair across two blocks")
         << Utf16 << QStringList {QString(Block / 2 - 1, u'x') + QString::fromUtf8("😀")};
+    QByteArray Utf32(QByteArray("\0\0\xfe\xff", 4)); // its units cut by every block's end
+    for (int I = 0; I < Block / 4 + 1; ++I)
+        Utf32 += QByteArray("\0\x01\xf6\x00", 4);
+    QTest::newRow("UTF-32 across two blocks")
+        << Utf32 << QStringList {QString::fromUtf8("😀").repeated(Block / 4 + 1)};
 }
 
 void TSourceTextTest::CutsLinesAcrossBlocks()
@@ -138,6 +143,22 @@ void TSourceTextTest::Decodes_data()
                                            << QString::fromUtf8("\xef\xbf\xbd"
                                                                 "a")
                                            << true;
+    QByteArray Le32("\xff\xfe\0\0", 4), Be32("\0\0\xfe\xff", 4);
+    for (char32_t C : Sample.toUcs4()) {
+        for (int Shift : {0, 8, 16, 24})
+            Le32 += char(C >> Shift);
+        for (int Shift : {24, 16, 8, 0})
+            Be32 += char(C >> Shift);
+    }
+    QTest::newRow("UTF-32 LE, its mark starting UTF-16 LE's") << Le32 << Sample << true;
+    QTest::newRow("UTF-32 BE") << Be32 << Sample << true;
+    QTest::newRow("UTF-32 cut unit replaced")
+        << Le32 + "x\0" << Sample + QChar(QChar::ReplacementCharacter) << true;
+    QTest::newRow("UTF-32 beyond Unicode and surrogates replaced")
+        << QByteArray("\xff\xfe\0\0\0\0\x11\0\0\xd8\0\0a\0\0\0", 16)
+        << QString::fromUtf8("\xef\xbf\xbd\xef\xbf\xbd"
+                             "a")
+        << true;
     // The UTF-8 mark is tested first: EF BB BF FF FE is UTF-8.
     QTest::newRow("marks in order") << QByteArray("\xef\xbb\xbf"
                                                   "a")

@@ -10,6 +10,8 @@ variants = {
     "utf8-bom": (b"\xef\xbb\xbf" + cues.encode("utf-8"), b"\xef\xbb\xbf" + text.encode("utf-8")),
     "utf16le": (b"\xff\xfe" + cues.encode("utf-16-le"), b"\xef\xbb\xbf" + text.encode("utf-8")),
     "utf16be": (b"\xfe\xff" + cues.encode("utf-16-be"), b"\xef\xbb\xbf" + text.encode("utf-8")),
+    "utf32le": (b"\xff\xfe\0\0" + cues.encode("utf-32-le"), b"\xef\xbb\xbf" + text.encode("utf-8")),
+    "utf32be": (b"\0\0\xfe\xff" + cues.encode("utf-32-be"), b"\xef\xbb\xbf" + text.encode("utf-8")),
     "cp1252": (cues.encode("cp1252"), b"\xef\xbb\xbf" + text.encode("utf-8")),
 }
 for name, (source, expected) in variants.items():
