@@ -61,8 +61,8 @@ void CheckQuickRoad(QByteArrayView Bytes, TSubtitleFileFormat Format)
             continue;
         if (const qsizetype Arrow = Line.indexOf("-->"); Arrow >= 0) {
             // placed as the cue pass places it, by what follows the arrow
-            Quick.BeginCue(Line.sliced(Arrow + 3), {});
-            Translating.BeginCue(Line.sliced(Arrow + 3), {});
+            Quick.BeginCue(Line.sliced(Arrow + 3));
+            Translating.BeginCue(Line.sliced(Arrow + 3));
             continue;
         }
         const bool Kept = Quick.KeepsAsItIs(Line);

@@ -1,5 +1,6 @@
 #include "uConversion.h"
 #include "uCueText.h"
+#include "uEncoding.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
 #include "uMessages.h"
@@ -170,10 +171,11 @@ void TConversion::BeginRun(const QString &SourceName)
     AddMessage(QString());
 }
 
-// A source with a UTF-8 mark is checked whole before anything else is done.
+// A source with a UTF-8 mark is checked whole before anything else is done; one without a mark
+// as it is read.
 void TConversion::ReadSource()
 {
-    FSource.Examine(Traits(Other(FSourceSubtitleFileFormat)).Utf8Only);
+    FSource.Examine(true);
     if (FSource.InvalidUtf8Offset() >= 0) {
         AddMessage(QString());
         AddMessage(SInvalidUtf8.arg(FSource.InvalidUtf8Offset()));
@@ -181,9 +183,10 @@ void TConversion::ReadSource()
     }
 }
 
-// A SubRip source without a mark becomes WebVTT, which is UTF-8 by definition: its bytes are
-// taken for UTF-8, and copied as they are, until one of them is not; then the pass starts again,
-// over an empty output, turning the 8-bit text into UTF-8.
+// A source without a mark is taken for UTF-8, and its bytes copied as they are, until one of them
+// is not; then the pass starts again, over an empty output, with the text read in the ANSI code
+// page: turned into UTF-8 for WebVTT, which is UTF-8 by definition, and the decoded references
+// of WebVTT written in the code page for SubRip, so that an output holds one encoding.
 void TConversion::Analyse(TNewFile &Output)
 {
     AddMessage(SAnalysing);
@@ -207,9 +210,10 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
 {
     const TFormatTraits &Source = Traits(FSourceSubtitleFileFormat);
     const TFormatTraits &Target = Traits(Other(FSourceSubtitleFileFormat));
-    const bool WithMark = FSource.Encoding() == teUtf8 || (Target.Utf8Only && !FSource.IsUtf8());
-    const bool TakenForUtf8 = Target.Utf8Only && !WithMark;
-    FDest.Begin(Output, WithMark, WithMark && FSource.Encoding() == teAnsi);
+    const bool TakenForUtf8 = FSource.Encoding() == teAnsi && FSource.IsUtf8();
+    const bool InCodePage = FSource.Encoding() == teAnsi && !TakenForUtf8;
+    const bool WithMark = FSource.Encoding() == teUtf8 || (Target.Utf8Only && InCodePage);
+    FDest.Begin(Output, WithMark, Target.Utf8Only && InCodePage);
     if (Target.Header) {
         FDest.Add(Target.Header);
         FDest.Add({});
@@ -217,6 +221,8 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
     QByteArray Field;
     FTimeErrors = 0;
     TCueText CueText(FSourceSubtitleFileFormat);
+    if (InCodePage)
+        CueText.ReadInCodePage(AnsiCodePage());
     QByteArray Translated;
     qsizetype CueCount = 0;
     bool InComment = false;
@@ -231,10 +237,10 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
         const bool NextIsTiming = FSource.NextArrow() >= 0;
         if (FTimeErrors > 0) {
             if (Arrow >= 0)
-                AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field, {});
+                AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field);
         } else if (Arrow >= 0) {
-            AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field,
-                   CueText.BeginCue(Line.sliced(Arrow + 3), FSource.NextLine()));
+            CueText.BeginCue(Line.sliced(Arrow + 3));
+            AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field);
             InComment = false;
             BlankPending = false;
         } else if (CueCount == 0 || (InComment && !Line.isEmpty())) {
@@ -251,11 +257,16 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
             // Before a timing line, SubRip readers take a number for the next cue's, even
             // without an empty line before it; browsers keep any line in the cue it ends.
             BlankPending = false;
+            bool Written = true;
             if (CueText.KeepsAsItIs(Line))
                 FDest.Add(Line);
-            else if (CueText.Translate(Line, Translated))
+            else if (CueText.Translate(Line, Translated, NextIsTiming || FSource.NextLine().isEmpty()))
                 FDest.Add(Translated);
             else
+                Written = false;
+            if (const QByteArrayView Settings = CueText.TakeWebVttSettings(); !Settings.isEmpty())
+                FDest.AddToTimingLine(Settings);
+            if (!Written)
                 continue; // left out, as if it were not there
         }
         PreviousIsEmpty = Line.isEmpty();
@@ -280,7 +291,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
 }
 
 void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
-                         qsizetype CueNumber, QByteArray &Field, QByteArrayView Settings)
+                         qsizetype CueNumber, QByteArray &Field)
 {
     const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
     const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
@@ -303,15 +314,12 @@ void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
     AddSeparatingEmptyLine();
     char Number[24];
     FDest.Add(QByteArrayView(Number, std::to_chars(Number, Number + sizeof Number, CueNumber).ptr));
-    char Timing[2 * TTimeText::Capacity + 5 + 64];
+    char Timing[2 * TTimeText::Capacity + 5];
     std::memcpy(Timing, Start->data(), size_t(Start->size()));
     std::memcpy(Timing + Start->size(), " --> ", 5);
     std::memcpy(Timing + Start->size() + 5, End->data(), size_t(End->size()));
-    const qsizetype Length = Start->size() + 5 + End->size();
-    const qsizetype Placed = qMin(Settings.size(), qsizetype(64)); // none but the cue's place
-    if (Placed > 0)
-        std::memcpy(Timing + Length, Settings.data(), size_t(Placed));
-    FDest.Add(QByteArrayView(Timing, Length + Placed));
+    // The settings that place a cue, none other, follow when its text is read.
+    FDest.AddTimingLine(QByteArrayView(Timing, Start->size() + 5 + End->size()));
 }
 
 void TConversion::AddSeparatingEmptyLine()

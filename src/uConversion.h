@@ -66,10 +66,10 @@ private:
     void ReadSource();
     void Analyse(TNewFile &Output);
     bool AnalyseOnce(TNewFile &Output);
-    // Appends the cue of the timing line at LineIndex, whose arrow is at At, with the target's
-    // cue Settings; once a time field is malformed, only checks the fields.
+    // Appends the cue number and timing line of the timing line at LineIndex, whose arrow is at
+    // At; once a time field is malformed, only checks the fields.
     void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,
-                QByteArray &Field, QByteArrayView Settings);
+                QByteArray &Field);
     void AddSeparatingEmptyLine();
     void EndRun();
     void ReportTimeError(qsizetype LineIndex, const QString &Detail, qint32 FieldNumber,

@@ -1,6 +1,9 @@
 #include "uCueText.h"
+#include "uHtmlReferences.h"
 
 #include <QList>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -51,75 +54,32 @@ char LowerAscii(char C)
     return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
 }
 
-// The character reference at the start of Text, as WebVTT readers decode it (HTML's: the names
-// subtitles use, with the legacy ones also without their semicolon; decimal and hexadecimal);
-// its length, 0 when there is none.
-qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out)
+// The reference named Name, with its semicolon or a legacy one without, or null.
+const THtmlReference *FindHtmlReference(QByteArrayView Name)
 {
-    struct TName
-    {
-        const char *Name;
-        char32_t Code;
-        bool Legacy; // read without its semicolon too
-    };
-    static const TName Names[] = {{"amp", u'&', true},     {"lt", u'<', true},
-                                  {"gt", u'>', true},      {"quot", u'"', true},
-                                  {"nbsp", 0xA0, true},    {"apos", u'\'', false},
-                                  {"lrm", 0x200E, false},  {"rlm", 0x200F, false},
-                                  {"hellip", 0x2026, false}, {"mdash", 0x2014, false},
-                                  {"ndash", 0x2013, false}};
-    auto Put = [&Out](char32_t Code) { // in UTF-8, never longer than the reference
-        if (Code < 0x80) {
-            Out += char(Code);
-        } else if (Code < 0x800) {
-            Out += char(0xC0 | (Code >> 6));
-            Out += char(0x80 | (Code & 0x3F));
-        } else if (Code < 0x10000) {
-            Out += char(0xE0 | (Code >> 12));
-            Out += char(0x80 | ((Code >> 6) & 0x3F));
-            Out += char(0x80 | (Code & 0x3F));
-        } else {
-            Out += char(0xF0 | (Code >> 18));
-            Out += char(0x80 | ((Code >> 12) & 0x3F));
-            Out += char(0x80 | ((Code >> 6) & 0x3F));
-            Out += char(0x80 | (Code & 0x3F));
-        }
-    };
-    if (Text.size() > 2 && Text[1] == '#') {
-        const bool Hex = Text[2] == 'x' || Text[2] == 'X';
-        const int Base = Hex ? 16 : 10;
-        const qsizetype Digits = Hex ? 3 : 2;
-        qsizetype End = Digits;
-        char32_t Code = 0;
-        for (; End < Text.size() && End < Digits + 8; ++End) {
-            const char C = char(Text[End] | 0x20);
-            const int Digit = C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10
-                                                                                   : Base;
-            if (Digit >= Base)
-                break;
-            Code = Code * char32_t(Base) + char32_t(Digit);
-        }
-        if (End == Digits)
-            return 0;
-        if (Code == 0 || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
-            Code = 0xFFFD;
-        Put(Code);
-        return End < Text.size() && Text[End] == ';' ? End + 1 : End;
-    }
-    for (const TName &Name : Names) {
-        const qsizetype Length = qsizetype(std::strlen(Name.Name));
-        if (Text.size() <= Length || Text.sliced(1, Length) != Name.Name)
-            continue;
-        if (Text.size() > Length + 1 && Text[Length + 1] == ';') {
-            Put(Name.Code);
-            return Length + 2;
-        }
-        if (Name.Legacy) {
-            Put(Name.Code);
-            return Length + 1;
-        }
-    }
-    return 0;
+    const THtmlReference *End = HtmlReferences + HtmlReferenceCount;
+    const THtmlReference *Found
+        = std::lower_bound(HtmlReferences, End, Name, [](const THtmlReference &R, QByteArrayView N) {
+              return QByteArrayView(R.Name).compare(N) < 0;
+          });
+    return Found != End && QByteArrayView(Found->Name) == Name ? Found : nullptr;
+}
+
+// The cue settings of each {\anN}, as on a keypad: 1, 2, 3 at the bottom, 4, 5, 6 in the middle,
+// 7, 8, 9 at the top.
+QByteArrayView PlacementSettings(char Digit)
+{
+    static const QByteArrayView Settings[]
+        = {" align:start position:0%",          "",          " align:end position:100%",
+           " line:50% align:start position:0%", " line:50%", " line:50% align:end position:100%",
+           " line:0 align:start position:0%",   " line:0",   " line:0 align:end position:100%"};
+    return Settings[Digit - '1'];
+}
+
+// The digit of an override tag "anN", or 0.
+char PlacementOf(QByteArrayView Tag)
+{
+    return Tag.size() == 3 && Tag.startsWith("an") && Tag[2] >= '1' && Tag[2] <= '9' ? Tag[2] : 0;
 }
 
 // Calls Visit with the offset of each "<", "&" and "{" of Text, in order, until it returns
@@ -169,7 +129,7 @@ template<typename F> bool EachMarkup(QByteArrayView Text, F Visit)
 }
 
 // Where the next "<", "&" or "{" is, from From; the end of Text when there is none.
-qsizetype NextMarkup(QByteArrayView Text, qsizetype From)
+qsizetype NextMarkupByte(QByteArrayView Text, qsizetype From)
 {
     qsizetype Found = Text.size();
     EachMarkup(Text.sliced(From), [&](qsizetype At) {
@@ -184,6 +144,76 @@ qsizetype NextMarkup(QByteArrayView Text, qsizetype From)
 bool TCueText::HasMarkup(QByteArrayView Line)
 {
     return !EachMarkup(Line, [](qsizetype) { return false; });
+}
+
+qsizetype TCueText::NextMarkup(QByteArrayView Line, qsizetype From) const
+{
+    if (!FCodePage || !FCodePage->IsDoubleByte())
+        return NextMarkupByte(Line, From);
+    for (qsizetype At = From; At < Line.size(); At = CharacterEnd(Line, At))
+        if (Line[At] == '<' || Line[At] == '&' || Line[At] == '{')
+            return At;
+    return Line.size();
+}
+
+// The character reference at the start of Text, as WebVTT readers decode it: by HTML's rules
+// for character references in text (WHATWG HTML, "Character reference state" and after), every
+// named one of HTML, the longest name that the text starts with, legacy ones without their
+// semicolon too; decimal and hexadecimal ones, 0x80 to 0x9F read as Windows-1252 and values out
+// of Unicode as U+FFFD. Its length, 0 when there is none.
+qsizetype TCueText::CharacterReference(QByteArrayView Text, TCueWriter &Out) const
+{
+    auto Put = [this, &Out](char32_t Code) {
+        Out.At = FCodePage ? FCodePage->WriteCharacter(Code, Out.At) : WriteUtf8(Code, Out.At);
+    };
+    if (Text.size() > 2 && Text[1] == '#') {
+        const bool Hex = Text[2] == 'x' || Text[2] == 'X';
+        const char32_t Base = Hex ? 16 : 10;
+        const qsizetype Digits = Hex ? 3 : 2;
+        qsizetype End = Digits;
+        char32_t Code = 0;
+        for (; End < Text.size(); ++End) {
+            const char C = char(Text[End] | 0x20);
+            const char32_t Digit = C >= '0' && C <= '9' ? C - '0'
+                : C >= 'a' && C <= 'f'                  ? C - 'a' + 10
+                                                        : Base;
+            if (Digit >= Base)
+                break;
+            if (Code <= 0x10FFFF) // beyond it, it stays beyond
+                Code = Code * Base + Digit;
+        }
+        if (End == Digits)
+            return 0;
+        static const char16_t Windows1252[32] = {
+            0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+        if (Code == 0 || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
+            Code = 0xFFFD;
+        else if (Code >= 0x80 && Code <= 0x9F)
+            Code = Windows1252[Code - 0x80];
+        Put(Code);
+        return End < Text.size() && Text[End] == ';' ? End + 1 : End;
+    }
+    qsizetype Run = 1; // the letters and digits after "&"
+    while (Run < Text.size() && Run <= HtmlReferenceLongestName && IsAsciiAlnum(Text[Run]))
+        ++Run;
+    const THtmlReference *Found = nullptr;
+    qsizetype Length = 0;
+    if (Run < Text.size() && Text[Run] == ';' && (Found = FindHtmlReference(Text.sliced(1, Run))))
+        Length = Run + 1;
+    for (qsizetype Name = Run - 1; !Found && Name > 0; --Name)
+        if ((Found = FindHtmlReference(Text.sliced(1, Name))))
+            Length = Name + 1;
+    if (!Found)
+        return 0;
+    if (!FCodePage) {
+        Out += QByteArrayView(Found->Utf8);
+        return Length;
+    }
+    for (const char32_t Code : QString::fromUtf8(Found->Utf8).toUcs4())
+        Put(Code);
+    return Length;
 }
 
 // The translation of a line whose only markup is <i>, <b>, <u> and their end tags in lower case,
@@ -230,7 +260,7 @@ bool TCueText::KeepsStyles(QByteArrayView Line)
     return true;
 }
 
-bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated)
+bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool LastOfCue)
 {
     Translated.resize(FPlacement.size() + 8 * Line.size() + 32);
     TCueWriter Out {Translated.data()};
@@ -239,18 +269,20 @@ bool TCueText::Translate(QByteArrayView Line, QByteArray &Translated)
     const char *TextStart = Out.At;
     if (FFromSubRip) {
         TranslateFromSubRip(Line, Out);
-    } else {
-        // A line of only spaces or tabs ends a SubRip cue for its readers.
-        bool Blank = true;
-        for (char C : Line)
-            Blank = Blank && (C == ' ' || C == '\t');
-        if (Blank)
+        // A line left empty would end the cue.
+        if (Out.At == TextStart && !Line.isEmpty())
             return false;
+    } else {
         TranslateFromWebVtt(Line, Out);
+        // A ruby's reading left open is closed by the end of the cue.
+        if (LastOfCue && FNodes.Contains('t'))
+            Text(Out) += ')';
+        // A line of only spaces or tabs, or none, ends a SubRip cue for its readers.
+        if (!Line.isEmpty()
+            && std::all_of(TextStart, static_cast<const char *>(Out.At),
+                           [](char C) { return C == ' ' || C == '\t'; }))
+            return false;
     }
-    // A line left empty would end the cue.
-    if (Out.At == TextStart && !Line.isEmpty())
-        return false;
     Translated.truncate(Out.At - Translated.data());
     FPlacement = {};
     return true;
@@ -288,6 +320,13 @@ void TCueText::Close(char Style, TCueWriter &Out)
     }
 }
 
+void TCueText::CloseAll(TCueWriter &Out)
+{
+    FPending.Clear();
+    while (!FStyles.IsEmpty())
+        Close(FStyles.Last(), Out);
+}
+
 TCueWriter &TCueText::Text(TCueWriter &Out)
 {
     for (int I = 0; I < FPending.Size(); ++I) {
@@ -300,8 +339,9 @@ TCueWriter &TCueText::Text(TCueWriter &Out)
     return Out;
 }
 
-// SubRip readers take <i> <b> <u> <font> <s> in any case, as switches, and {\...} override blocks;
-// for WebVTT every other "<" and every "&" that could start a reference are escaped.
+// SubRip readers take <i> <b> <u> <font> <s> in any case, as switches, and {\...} override blocks
+// (ffmpeg's SubRip decoder, libass drawing them); for WebVTT every other "<" and every "&" that
+// could start a reference are escaped.
 void TCueText::TranslateFromSubRip(QByteArrayView Line, TCueWriter &Out)
 {
     for (qsizetype I = 0; I < Line.size();) {
@@ -320,19 +360,30 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, TCueWriter &Out)
                         Open(Tag[0]);
                     else
                         Close(Tag[0], Out);
+                } else if (Tag.startsWith('r')) { // {\r}, {\rStyle}: the styles reset
+                    CloseAll(Out);
+                } else if (const char Digit = PlacementOf(Tag); Digit && !FPlaced) {
+                    // The first {\anN} of a cue places it, on whatever line (libass).
+                    FPlaced = true;
+                    FSettings = PlacementSettings(Digit);
                 }
-                // The rest ({\anN}, carried as cue settings; {\pos}, {\c}, {\fad}...) no WebVTT
-                // reader draws.
+                // The rest ({\pos}, {\c}, {\fad}...) no WebVTT reader draws.
             }
             I = End + 1;
             continue;
         }
         if (C == '<') {
             const qsizetype End = Line.indexOf('>', I);
-            if (End > I) {
-                const QByteArrayView Inner = Line.sliced(I + 1, End - I - 1);
+            QByteArrayView Inner = Line.sliced(I + 1, qMax(End - I - 1, qsizetype(0)));
+            if (End > I && !Inner.contains('<')) {
+                // As SubRip readers read a tag: "/" right after "<", then spaces, the name, and
+                // after a space anything ("<i >", "< b>", "<font color=...>").
                 const bool Closing = Inner.startsWith('/');
-                const QByteArrayView Name = Inner.sliced(Closing ? 1 : 0);
+                Inner = Inner.sliced(Closing ? 1 : 0);
+                while (Inner.startsWith(' '))
+                    Inner = Inner.sliced(1);
+                const qsizetype Space = Inner.indexOf(' ');
+                const QByteArrayView Name = Space < 0 ? Inner : Inner.first(Space);
                 const char Letter = Name.size() == 1 ? LowerAscii(Name[0]) : 0;
                 if (IsStyle(Letter)) {
                     if (Closing)
@@ -342,9 +393,7 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, TCueWriter &Out)
                     I = End + 1;
                     continue;
                 }
-                const bool Font = Name.size() >= 4 && qstrnicmp(Name.data(), 4, "font", 4) == 0
-                    && (Name.size() == 4 || (!Closing && Name[4] == ' '));
-                if (Font || Letter == 's') {
+                if (Letter == 's' || (Name.size() == 4 && qstrnicmp(Name.data(), 4, "font", 4) == 0)) {
                     I = End + 1; // no WebVTT counterpart: its text is kept
                     continue;
                 }
@@ -360,7 +409,7 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, TCueWriter &Out)
             ++I;
             continue;
         }
-        const qsizetype Next = NextMarkup(Line, I + 1);
+        const qsizetype Next = NextMarkup(Line, CharacterEnd(Line, I));
         Text(Out) += Line.sliced(I, Next - I);
         I = Next;
     }
@@ -378,7 +427,8 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, TCueWriter &Out)
             const QByteArrayView Inner = Line.sliced(I + 1, (End < 0 ? Line.size() : End) - I - 1);
             I = End < 0 ? Line.size() : End + 1;
             if (Inner.startsWith('/')) {
-                const char Name = WebVttElement(Inner.sliced(1).trimmed());
+                // The whole name up to ">": "</i >" closes nothing.
+                const char Name = WebVttElement(Inner.sliced(1));
                 if (Name == 'r' && FNodes.EndsWith('t')) {
                     FNodes.Truncate(FNodes.Size() - 1);
                     Text(Out) += ')';
@@ -411,51 +461,62 @@ void TCueText::TranslateFromWebVtt(QByteArrayView Line, TCueWriter &Out)
                 continue;
             }
         }
-        const qsizetype Next = NextMarkup(Line, I + 1);
+        const qsizetype Next = NextMarkup(Line, CharacterEnd(Line, I));
         Text(Out) += Line.sliced(I, Next - I);
         I = Next;
     }
 }
 
-QByteArrayView TCueText::WebVttSettings(QByteArrayView FirstLine)
-{
-    if (FirstLine.size() < 6 || !FirstLine.startsWith("{\\an") || FirstLine[4] < '1'
-        || FirstLine[4] > '9' || (FirstLine[5] != '}' && FirstLine[5] != '\\'))
-        return {};
-    // As on a keypad: 1, 2, 3 at the bottom, 4, 5, 6 in the middle, 7, 8, 9 at the top.
-    static const QByteArrayView Settings[]
-        = {" align:start position:0%",          "",          " align:end position:100%",
-           " line:50% align:start position:0%", " line:50%", " line:50% align:end position:100%",
-           " line:0 align:start position:0%",   " line:0",   " line:0 align:end position:100%"};
-    return Settings[FirstLine[4] - '1'];
-}
-
+// The settings are read as WebVTT readers parse them (W3C WebVTT, "Parse the WebVTT cue
+// settings"): split at blanks, each a name, a colon and a value; a line setting that is not
+// valid, a percentage of ASCII digits or a number of them with at most a leading "-" and one "."
+// between digits, with an alignment after a comma, is ignored; the last valid one counts.
 QByteArrayView TCueText::SubRipPlacement(QByteArrayView Settings)
 {
     if (!Settings.contains("line:"))
         return {};
     enum { vpBottom, vpMiddle, vpTop } Vertical = vpBottom;
     enum { hpStart, hpCentre, hpEnd } Horizontal = hpCentre;
+    auto IsDigit = [](char C) { return C >= '0' && C <= '9'; };
+    // ASCII digits, then a "." and ASCII digits or nothing.
+    auto IsDecimal = [&](QByteArrayView Text) {
+        const qsizetype Dot = Text.indexOf('.');
+        const QByteArrayView Whole = Dot < 0 ? Text : Text.first(Dot);
+        const QByteArrayView Fraction = Dot < 0 ? QByteArrayView("0") : Text.sliced(Dot + 1);
+        return !Whole.isEmpty() && !Fraction.isEmpty() && std::all_of(Whole.begin(), Whole.end(), IsDigit)
+            && std::all_of(Fraction.begin(), Fraction.end(), IsDigit);
+    };
     for (QByteArrayView Setting : Settings.toByteArray().simplified().split(' ')) {
         if (Setting.startsWith("line:")) {
-            QByteArrayView Value = Setting.sliced(5);
-            if (const qsizetype Comma = Value.indexOf(','); Comma >= 0)
-                Value = Value.first(Comma);
-            bool Number = false;
-            if (Value.endsWith('%')) {
-                const double Percent = Value.chopped(1).toDouble(&Number);
-                if (Number)
-                    Vertical = Percent < 100.0 / 3 ? vpTop : Percent < 200.0 / 3 ? vpMiddle
-                                                                                 : vpBottom;
-            } else {
-                const double Line = Value.toDouble(&Number);
-                if (Number)
-                    Vertical = Line >= 0 ? vpTop : vpBottom; // counted from the top, or the bottom
+            QByteArrayView Position = Setting.sliced(5);
+            if (const qsizetype Comma = Position.indexOf(','); Comma >= 0) {
+                const QByteArrayView Alignment = Position.sliced(Comma + 1);
+                if (Alignment != "start" && Alignment != "center" && Alignment != "end")
+                    continue;
+                Position = Position.first(Comma);
             }
+            const bool Percentage = Position.endsWith('%');
+            const bool Negative = !Percentage && Position.startsWith('-');
+            const QByteArrayView Number = Position.sliced(Negative ? 1 : 0).chopped(Percentage);
+            double Value = 0;
+            if (!IsDecimal(Number))
+                continue;
+            // Beyond a double, or not a number; a value too small for one is 0.
+            if (std::from_chars(Number.begin(), Number.end(), Value).ec != std::errc()
+                && Number.front() != '0')
+                continue;
+            if (Percentage && Value > 100)
+                continue;
+            if (Percentage)
+                Vertical = Value < 100.0 / 3 ? vpTop : Value < 200.0 / 3 ? vpMiddle : vpBottom;
+            else // counted from the top, or from the bottom when negative
+                Vertical = Negative && Value > 0 ? vpBottom : vpTop;
         } else if (Setting == "align:start" || Setting == "align:left") {
             Horizontal = hpStart;
         } else if (Setting == "align:end" || Setting == "align:right") {
             Horizontal = hpEnd;
+        } else if (Setting == "align:center") {
+            Horizontal = hpCentre;
         }
     }
     if (Vertical == vpBottom)

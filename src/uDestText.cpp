@@ -7,12 +7,13 @@
 void TDestText::Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8)
 {
     FFile = &File;
-    FBuffer.resize(Capacity);
+    FBuffer.resize(Capacity + SettingsRoom);
     FBlock = FBuffer.data();
     FSize = 0;
     FAnsi = AnsiToUtf8 ? &AnsiCodePage() : nullptr;
     FCount = 0;
     FLastIsEmpty = false;
+    FCueStart = FTimingEnd = -1;
     if (Utf8Mark)
         Put("\xEF\xBB\xBF");
 }
@@ -29,7 +30,7 @@ void TDestText::AddSlowly(QByteArrayView Line)
             Piece = Rest.size() <= Capacity / 16 ? Rest.size()
                                                  : FAnsi->CompleteLength(Rest.first(Capacity / 16));
             if (3 * Piece + 1 > Capacity - FSize)
-                Flush();
+                MakeRoom(3 * Piece + 1);
             FSize = FAnsi->WriteAsUtf8(Line.sliced(At, Piece), FBlock + FSize) - FBlock;
         }
     } else {
@@ -41,13 +42,37 @@ void TDestText::AddSlowly(QByteArrayView Line)
 void TDestText::Put(QByteArrayView Bytes)
 {
     while (!Bytes.isEmpty()) {
+        if (FSize >= Capacity)
+            MakeRoom(1);
         const qsizetype Piece = qMin(Bytes.size(), Capacity - FSize);
         std::memcpy(FBlock + FSize, Bytes.data(), size_t(Piece));
         FSize += Piece;
         Bytes = Bytes.sliced(Piece);
-        if (FSize == Capacity)
-            Flush();
     }
+}
+
+void TDestText::AddToTimingLine(QByteArrayView Settings)
+{
+    if (FTimingEnd < 0 || Settings.size() > SettingsRoom)
+        return;
+    std::memmove(FBlock + FTimingEnd + Settings.size(), FBlock + FTimingEnd,
+                 size_t(FSize - FTimingEnd));
+    std::memcpy(FBlock + FTimingEnd, Settings.data(), size_t(Settings.size()));
+    FSize += Settings.size();
+    FTimingEnd = -1; // placed once
+}
+
+void TDestText::MakeRoom(qsizetype Needed)
+{
+    if (FTimingEnd > 0 && FCueStart > 0 && Capacity - (FSize - FCueStart) >= Needed) {
+        FFile->Write(FBuffer.constData(), FCueStart);
+        std::memmove(FBlock, FBlock + FCueStart, size_t(FSize - FCueStart));
+        FSize -= FCueStart;
+        FTimingEnd -= FCueStart;
+        FCueStart = 0;
+        return;
+    }
+    Flush();
 }
 
 void TDestText::Flush()
@@ -55,4 +80,5 @@ void TDestText::Flush()
     if (FSize > 0)
         FFile->Write(FBuffer.constData(), FSize);
     FSize = 0;
+    FCueStart = FTimingEnd = -1;
 }

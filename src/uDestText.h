@@ -27,6 +27,19 @@ public:
         FBlock[FSize++] = '\r';
         FBlock[FSize++] = '\n';
     }
+    // Adds a cue's timing line, which stays in the block, with the cue after it, until the cue
+    // is placed or is too long to be held.
+    void AddTimingLine(QByteArrayView Line)
+    {
+        if (Capacity - FSize < Line.size() + 2)
+            Flush();
+        Add(Line);
+        FCueStart = FSize - Line.size() - 2;
+        FTimingEnd = FSize - 2;
+    }
+    // Appends Settings to the timing line of the cue being written, if it is still held: a SubRip
+    // cue is placed by its first {\anN}, on whatever line of it.
+    void AddToTimingLine(QByteArrayView Settings);
     bool IsEmpty() const { return FCount == 0; }
     bool LastIsEmpty() const { return FLastIsEmpty; }
     // Writes what is gathered.
@@ -34,9 +47,13 @@ public:
 
 private:
     static constexpr qsizetype Capacity = 32 << 10; // as the source's blocks, for the same reasons
+    static constexpr qsizetype SettingsRoom = 64; // beyond Capacity, for a timing line's settings
 
     void AddSlowly(QByteArrayView Line);
     void Put(QByteArrayView Bytes);
+    // Writes what is gathered but the cue being written, or all of it if that leaves less than
+    // Needed bytes free.
+    void MakeRoom(qsizetype Needed);
 
     TNewFile *FFile = nullptr;
     QByteArray FBuffer; // a block, of which FSize bytes are gathered
@@ -45,4 +62,5 @@ private:
     const TAnsiCodePage *FAnsi = nullptr; // of the 8-bit text turned into UTF-8
     qsizetype FCount = 0;
     bool FLastIsEmpty = false;
+    qsizetype FCueStart = -1, FTimingEnd = -1; // in the block, of the cue held, or -1
 };

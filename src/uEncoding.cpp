@@ -11,7 +11,7 @@
 namespace {
 
 // Whether Byte starts a character of two bytes in CodePage: Japanese, Chinese, Korean.
-bool IsLeadByte(uint CodePage, uchar Byte)
+bool IsLeadByteOf(uint CodePage, uchar Byte)
 {
     switch (CodePage) {
     case 932:
@@ -29,26 +29,6 @@ bool IsLeadByte(uint CodePage, uchar Byte)
 char16_t DefaultCharacter(uint CodePage)
 {
     return CodePage == 932 ? u'\u30FB' : u'?';
-}
-
-char *PutUtf8(char32_t Code, char *Out)
-{
-    if (Code < 0x80) {
-        *Out++ = char(Code);
-    } else if (Code < 0x800) {
-        *Out++ = char(0xC0 | (Code >> 6));
-        *Out++ = char(0x80 | (Code & 0x3F));
-    } else if (Code < 0x10000) {
-        *Out++ = char(0xE0 | (Code >> 12));
-        *Out++ = char(0x80 | ((Code >> 6) & 0x3F));
-        *Out++ = char(0x80 | (Code & 0x3F));
-    } else {
-        *Out++ = char(0xF0 | (Code >> 18));
-        *Out++ = char(0x80 | ((Code >> 12) & 0x3F));
-        *Out++ = char(0x80 | ((Code >> 6) & 0x3F));
-        *Out++ = char(0x80 | (Code & 0x3F));
-    }
-    return Out;
 }
 
 bool IsContinuation(uchar Byte)
@@ -92,12 +72,32 @@ qsizetype CharacterLength(const uchar *Data, qsizetype Size)
 
 } // namespace
 
+char *WriteUtf8(char32_t Code, char *Out)
+{
+    if (Code < 0x80) {
+        *Out++ = char(Code);
+    } else if (Code < 0x800) {
+        *Out++ = char(0xC0 | (Code >> 6));
+        *Out++ = char(0x80 | (Code & 0x3F));
+    } else if (Code < 0x10000) {
+        *Out++ = char(0xE0 | (Code >> 12));
+        *Out++ = char(0x80 | ((Code >> 6) & 0x3F));
+        *Out++ = char(0x80 | (Code & 0x3F));
+    } else {
+        *Out++ = char(0xF0 | (Code >> 18));
+        *Out++ = char(0x80 | ((Code >> 12) & 0x3F));
+        *Out++ = char(0x80 | ((Code >> 6) & 0x3F));
+        *Out++ = char(0x80 | (Code & 0x3F));
+    }
+    return Out;
+}
+
 TAnsiCodePage::TAnsiCodePage(uint CodePage,
                              const std::function<QString(QByteArrayView)> &ReadCharacter)
 {
     auto Utf8 = [](char16_t Code) {
         TUtf8 Character {};
-        Character.Size = quint8(PutUtf8(Code, Character.Bytes) - Character.Bytes);
+        Character.Size = quint8(WriteUtf8(Code, Character.Bytes) - Character.Bytes);
         return Character;
     };
     auto OneCharacter = [&](QByteArrayView Bytes) -> std::optional<char16_t> {
@@ -109,7 +109,7 @@ TAnsiCodePage::TAnsiCodePage(uint CodePage,
     const char16_t Default = DefaultCharacter(CodePage);
     for (int Byte = 0; Byte < 256; ++Byte) {
         const char Bytes[2] = {char(Byte), 0};
-        if (IsLeadByte(CodePage, uchar(Byte))) {
+        if (IsLeadByteOf(CodePage, uchar(Byte))) {
             FSingle[Byte] = Utf8(Default);
             FLeadRow[Byte] = quint8(FPairs.size() / 256 + 1);
             for (int Trail = 0; Trail < 256; ++Trail) {
@@ -156,6 +156,35 @@ qsizetype TAnsiCodePage::CompleteLength(QByteArrayView Bytes) const
     while (I < Bytes.size())
         I += FLeadRow[uchar(Bytes[I])] != 0 ? 2 : 1;
     return I > Bytes.size() ? Bytes.size() - 1 : Bytes.size();
+}
+
+char *TAnsiCodePage::WriteCharacter(char32_t Code, char *Out) const
+{
+    if (FBytesOf.empty()) {
+        // Every character of the tables, by the bytes that give it; a single byte before a pair.
+        auto Code16 = [](const TUtf8 &C) -> char32_t {
+            const auto *B = reinterpret_cast<const uchar *>(C.Bytes);
+            return C.Size == 1 ? B[0]
+                : C.Size == 2  ? char32_t(B[0] & 0x1F) << 6 | (B[1] & 0x3F)
+                               : char32_t(B[0] & 0x0F) << 12 | (B[1] & 0x3F) << 6 | (B[2] & 0x3F);
+        };
+        for (int Byte = 0; Byte < 256; ++Byte)
+            if (!FLeadRow[Byte])
+                FBytesOf.emplace(Code16(FSingle[Byte]), quint16(Byte));
+        // A byte below 0x40 makes no pair, but gives the default character with a lead byte.
+        for (int Byte = 0; Byte < 256; ++Byte)
+            if (const quint8 Row = FLeadRow[Byte])
+                for (int Trail = 0x40; Trail < 256; ++Trail)
+                    FBytesOf.emplace(Code16(FPairs[(Row - 1) * 256 + Trail]),
+                                     quint16(Byte << 8 | Trail));
+        FBytesOf.erase(0xFFFD);
+    }
+    const auto Found = FBytesOf.find(Code);
+    const quint16 Bytes = Found == FBytesOf.end() ? quint16('?') : Found->second;
+    if (Bytes > 0xFF)
+        *Out++ = char(Bytes >> 8);
+    *Out++ = char(Bytes & 0xFF);
+    return Out;
 }
 
 qsizetype FindInvalidUtf8(QByteArrayView Bytes)
@@ -260,7 +289,7 @@ qsizetype AppendUnicodeAsUtf8(QByteArrayView Bytes, QStringConverter::Encoding E
             const char32_t Code = LittleEndian
                 ? char32_t(Unit[0]) | Unit[1] << 8 | Unit[2] << 16 | char32_t(Unit[3]) << 24
                 : char32_t(Unit[3]) | Unit[2] << 8 | Unit[1] << 16 | char32_t(Unit[0]) << 24;
-            At = PutUtf8(Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF) ? 0xFFFD : Code, At);
+            At = WriteUtf8(Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF) ? 0xFFFD : Code, At);
         }
         Out.resize(At - Out.constData());
     }

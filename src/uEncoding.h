@@ -6,6 +6,7 @@
 #include <QStringConverter>
 #include <array>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 // Text encodings at the edges of the program. Inside, lines stay the bytes they were read as:
@@ -34,6 +35,12 @@ public:
     // The length of the start of Bytes that does not end inside a double-byte character (for a
     // long line converted in pieces).
     qsizetype CompleteLength(QByteArrayView Bytes) const;
+    // Whether Byte starts a character of two bytes, taking the byte after it whatever it is.
+    bool IsLeadByte(uchar Byte) const { return FLeadRow[Byte] != 0; }
+    bool IsDoubleByte() const { return !FPairs.empty(); }
+    // Writes Code in the code page at Out, in one or two bytes ("?" where it has none); the end
+    // of what it wrote.
+    char *WriteCharacter(char32_t Code, char *Out) const;
 
 private:
     // A character in UTF-8, copied four bytes at a time: no branch on its length.
@@ -45,7 +52,11 @@ private:
     std::array<TUtf8, 256> FSingle;
     std::array<quint8, 256> FLeadRow {}; // 1 + the row of a lead byte's pairs, 0 for other bytes
     std::vector<TUtf8> FPairs; // 256 for each lead byte
+    mutable std::unordered_map<char32_t, quint16> FBytesOf; // the other way, made when first asked
 };
+
+// Writes Code in UTF-8 at Out, which has room for four bytes; the end of what it wrote.
+char *WriteUtf8(char32_t Code, char *Out);
 
 // Offset of the first byte of the first invalid UTF-8 sequence, or -1 when the bytes are valid.
 qsizetype FindInvalidUtf8(QByteArrayView Bytes);

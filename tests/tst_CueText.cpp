@@ -1,4 +1,5 @@
 #include "uCueText.h"
+#include "uFileSystem.h"
 
 #include <QtTest>
 
@@ -10,8 +11,13 @@ class TCueTextTest : public QObject
 private slots:
     void Translates_data();
     void Translates();
+    void ReadsInTheCodePage_data();
+    void ReadsInTheCodePage();
     void Places_data();
     void Places();
+    void ReadsLineSettingsAsBrowsers_data();
+    void ReadsLineSettingsAsBrowsers();
+    void ReadsTheW3CLineSettings();
     void FindsMarkupWhereverItStands();
 };
 
@@ -49,10 +55,30 @@ void TCueTextTest::Translates_data()
         {"<i>one <b>two</b></i><b> three</b> four"});
     Row("a tag open across the lines of a cue", true, {"<i>one", "two</i>"}, {"<i>one", "two</i>"});
     Row("a close without an open dropped", true, {"a</i> b"}, {"a b"});
+    Row("tags with spaces inside, as ffmpeg reads them", true,
+        {"<i >a</i > < b>b</ b> <u x>c</U >"}, {"<i>a</i> <b>b</b> <u>c</u>"});
+    Row("a tag holding a < is text", true, {"<i <b>x</b>"}, {"&lt;i <b>x</b>"});
+    Row("{\\r} ends every style", true, {"<i>{\\b1}a{\\r}b", "c"}, {"<i><b>a</b></i>b", "c"});
+    Row("{\\rStyle} too", true, {"{\\u1}a{\\rAlt}b"}, {"<u>a</u>b"});
     // WebVTT to SubRip
     Row("references decoded", false, {"&amp; &lt; &gt; &nbsp;&lrm;&rlm;&#65;&#x1F600; &amp"},
         {"& < > \u00a0\u200e\u200fA\xf0\x9f\x98\x80 &"});
     Row("an unknown reference as it is", false, {"&bogus; & x"}, {"&bogus; & x"});
+    Row("every named reference of HTML", false,
+        {"&eacute; &copy;&euro; &Aring;&ETH &NotEqualTilde; &zwnj;|"},
+        {"\u00e9 \u00a9\u20ac \u00c5\u00d0 \u2242\u0338 \u200c|"});
+    Row("the longest legacy name a word starts with", false, {"&notit; &copycat"},
+        {"\u00acit; \u00a9cat"});
+    Row("numeric references 128 to 159 as Windows-1252", false, {"&#128;&#x9f;&#129;&#150;"},
+        {"\u20ac\u0178\u0081\u2013"});
+    Row("a long run of digits is one U+FFFD", false, {"&#99999999999999999999;x &#x110000"},
+        {"\ufffdx \ufffd"});
+    Row("an end tag with a space before > closes nothing", false, {"<i>x</i >y</i>z"},
+        {"<i>xy</i>z"});
+    Row("a line that comes to spaces only left out", false, {"a", "<c> </c>", "&#32;\t", "b"},
+        {"a", "b"});
+    Row("a ruby reading open at the end of the cue closed", false,
+        {"<ruby>\u6771<rt>\u3068", "\u3046"}, {"\u6771(\u3068", "\u3046)"});
     Row("class spans removed", false, {"<c.yellow.bg_blue>Y</c> <c>Z</c>"}, {"Y Z"});
     Row("voices removed", false, {"<v Bob>Hi</v> <v.loud Roger Bingham>Yes"}, {"Hi Yes"});
     Row("lang removed", false, {"<lang fr>Oui</lang>"}, {"Oui"});
@@ -94,59 +120,155 @@ void TCueTextTest::Translates()
     // As the cue pass does it, a line kept as it is where it can be; and every line translated,
     // which must come to the same.
     TCueText Text(FromSubRip ? sffSrt : sffVtt), Translating(FromSubRip ? sffSrt : sffVtt);
-    Text.BeginCue({}, {});
-    Translating.BeginCue({}, {});
+    Text.BeginCue({});
+    Translating.BeginCue({});
     QByteArrayList Written, Translated;
     for (const QByteArray &Line : Cue) {
+        const bool Last = &Line == &Cue.last();
         QByteArray Out;
         if (Text.KeepsAsItIs(Line))
             Written << Line;
-        else if (Text.Translate(Line, Out))
+        else if (Text.Translate(Line, Out, Last))
             Written << Out;
-        if (Translating.Translate(Line, Out))
+        if (Translating.Translate(Line, Out, Last))
             Translated << Out;
     }
     QCOMPARE(Written, Expected);
     QCOMPARE(Translated, Expected);
 }
 
+// Text read in an 8-bit code page: a lead byte takes the byte after it, whatever it is, so that
+// none is taken for markup; the decoded references are written in the code page.
+void TCueTextTest::ReadsInTheCodePage_data()
+{
+    QTest::addColumn<uint>("CodePage");
+    QTest::addColumn<bool>("FromSubRip");
+    QTest::addColumn<QByteArray>("Line");
+    QTest::addColumn<QByteArray>("Expected");
+    QTest::newRow("932, a lead byte before &") << 932u << true << QByteArray("a\x81&b")
+                                                << QByteArray("a\x81&b");
+    QTest::newRow("932, a lead byte before <") << 932u << false << QByteArray("a\x81<b")
+                                                << QByteArray("a\x81<b");
+    QTest::newRow("932, a second byte that is {") << 932u << true << QByteArray("\x83{\\i1}x")
+                                                   << QByteArray("\x83{\\i1}x");
+    QTest::newRow("932, markup between characters")
+        << 932u << true << QByteArray("{\\i1}\x95\x5c{\\i0} a < b")
+        << QByteArray("<i>\x95\x5c</i> a &lt; b");
+    QTest::newRow("932, a reference") << 932u << false << QByteArray("&#x65E5;&amp;")
+                                       << QByteArray("\x93\xfa&");
+    QTest::newRow("1252, references") << 1252u << false << QByteArray("caf&eacute; &euro; &#x41;")
+                                       << QByteArray("caf\xe9 \x80 A");
+    QTest::newRow("1251, a reference it has not") << 1251u << false << QByteArray("&#1055;&eacute;")
+                                                   << QByteArray("\xcf?");
+}
+
+void TCueTextTest::ReadsInTheCodePage()
+{
+    QFETCH(uint, CodePage);
+    QFETCH(bool, FromSubRip);
+    QFETCH(QByteArray, Line);
+    QFETCH(QByteArray, Expected);
+    const TAnsiCodePage Tables = LoadCodePage(CodePage);
+    TCueText Text(FromSubRip ? sffSrt : sffVtt), Translating(FromSubRip ? sffSrt : sffVtt);
+    Text.ReadInCodePage(Tables);
+    Translating.ReadInCodePage(Tables);
+    Text.BeginCue({});
+    Translating.BeginCue({});
+    QByteArray Out;
+    QCOMPARE(Text.KeepsAsItIs(Line) ? Line : (Text.Translate(Line, Out) ? Out : "<left out>"),
+             Expected);
+    QVERIFY(Translating.Translate(Line, Out));
+    QCOMPARE(Out, Expected);
+}
+
 void TCueTextTest::Places_data()
 {
-    QTest::addColumn<QByteArray>("FirstLine"); // of a SubRip cue
-    QTest::addColumn<QByteArray>("Settings");  // the WebVTT cue settings it gives
-    QTest::addColumn<QByteArray>("Back");      // the {\anN} those settings give SubRip
-    QTest::newRow("bottom centre, the default") << QByteArray("{\\an2}a") << QByteArray()
-                                                << QByteArray();
-    QTest::newRow("no tag") << QByteArray("a") << QByteArray() << QByteArray();
-    QTest::newRow("bottom left") << QByteArray("{\\an1}a")
-                                 << QByteArray(" align:start position:0%") << QByteArray();
-    QTest::newRow("middle") << QByteArray("{\\an5}a") << QByteArray(" line:50%")
-                            << QByteArray("{\\an5}");
-    QTest::newRow("top") << QByteArray("{\\an8}a") << QByteArray(" line:0")
-                         << QByteArray("{\\an8}");
-    QTest::newRow("top left, with another switch")
-        << QByteArray("{\\an7\\i1}a") << QByteArray(" line:0 align:start position:0%")
-        << QByteArray("{\\an7}");
-    QTest::newRow("top right") << QByteArray("{\\an9}a")
-                               << QByteArray(" line:0 align:end position:100%")
-                               << QByteArray("{\\an9}");
-    QTest::newRow("not at the start") << QByteArray("a{\\an8}") << QByteArray() << QByteArray();
+    QTest::addColumn<QByteArrayList>("Cue");  // a SubRip cue's lines
+    QTest::addColumn<QByteArray>("Settings"); // the WebVTT cue settings it gives
+    QTest::addColumn<QByteArray>("Back");     // the {\anN} those settings give SubRip
+    auto Row = [](const char *Name, QByteArrayList Cue, QByteArray Settings, QByteArray Back) {
+        QTest::newRow(Name) << Cue << Settings << Back;
+    };
+    Row("bottom centre, the default", {"{\\an2}a"}, {}, {});
+    Row("no tag", {"a"}, {}, {});
+    Row("bottom left", {"{\\an1}a"}, " align:start position:0%", {});
+    Row("middle", {"{\\an5}a"}, " line:50%", "{\\an5}");
+    Row("top", {"{\\an8}a"}, " line:0", "{\\an8}");
+    Row("top left, with another switch", {"{\\an7\\i1}a"}, " line:0 align:start position:0%",
+        "{\\an7}");
+    Row("top right", {"{\\an9}a"}, " line:0 align:end position:100%", "{\\an9}");
+    // As ffmpeg's SubRip decoder places a cue: its first {\anN}, wherever it is.
+    Row("at the end of a line", {"a{\\an8}"}, " line:0", "{\\an8}");
+    Row("on a later line", {"a", "{\\an8}b"}, " line:0", "{\\an8}");
+    Row("after another override block", {"{\\pos(192,50)}{\\an8}Text"}, " line:0", "{\\an8}");
+    Row("the first of the cue", {"{\\an8}a", "{\\an2}b"}, " line:0", "{\\an8}");
 }
 
 void TCueTextTest::Places()
 {
-    QFETCH(QByteArray, FirstLine);
+    QFETCH(QByteArrayList, Cue);
     QFETCH(QByteArray, Settings);
     QFETCH(QByteArray, Back);
-    QCOMPARE(TCueText::WebVttSettings(FirstLine).toByteArray(), Settings);
+    TCueText Text(sffSrt);
+    Text.BeginCue({});
+    QByteArray Taken, Out;
+    for (const QByteArray &Line : Cue) {
+        Text.Translate(Line, Out);
+        Taken += Text.TakeWebVttSettings().toByteArray();
+    }
+    QCOMPARE(Taken, Settings);
     QCOMPARE(TCueText::SubRipPlacement(Settings).toByteArray(), Back);
-    // WebVTT's own ways of saying where
-    QCOMPARE(TCueText::SubRipPlacement("line:10%").toByteArray(), QByteArray("{\\an8}"));
-    QCOMPARE(TCueText::SubRipPlacement("align:end line:2").toByteArray(), QByteArray("{\\an9}"));
-    QCOMPARE(TCueText::SubRipPlacement("line:50%,center").toByteArray(), QByteArray("{\\an5}"));
-    QCOMPARE(TCueText::SubRipPlacement("line:-1 align:start").toByteArray(), QByteArray());
-    QCOMPARE(TCueText::SubRipPlacement("line:90%").toByteArray(), QByteArray());
-    QCOMPARE(TCueText::SubRipPlacement("vertical:rl size:50%").toByteArray(), QByteArray());
+}
+
+void TCueTextTest::ReadsLineSettingsAsBrowsers_data()
+{
+    QTest::addColumn<QByteArray>("Settings");
+    QTest::addColumn<QByteArray>("Placement");
+    QTest::newRow("a tenth from the top") << QByteArray("line:10%") << QByteArray("{\\an8}");
+    QTest::newRow("aligned at the end") << QByteArray("align:end line:2") << QByteArray("{\\an9}");
+    QTest::newRow("an alignment after the comma")
+        << QByteArray("line:50%,center") << QByteArray("{\\an5}");
+    QTest::newRow("from the bottom") << QByteArray("line:-1 align:start") << QByteArray();
+    QTest::newRow("near the bottom") << QByteArray("line:90%") << QByteArray();
+    QTest::newRow("no line") << QByteArray("vertical:rl size:50%") << QByteArray();
+    QTest::newRow("a tiny line") << QByteArray("line:0.0000002") << QByteArray("{\\an8}");
+    QTest::newRow("a tiny percentage") << QByteArray("line:0.0000002%") << QByteArray("{\\an8}");
+    // Not valid: left at the bottom by browsers
+    for (const char *Invalid : {"line:-10%", "line:0,foo", "line:+1", "line:1e2", "line:.5",
+                                "line:5.", "line:101%", "line:0x1", "line:", "line:1%%"})
+        QTest::newRow(Invalid) << QByteArray(Invalid) << QByteArray();
+    QTest::newRow("the last valid one counts")
+        << QByteArray("line:0 line:+1 align:nowhere") << QByteArray("{\\an8}");
+}
+
+void TCueTextTest::ReadsLineSettingsAsBrowsers()
+{
+    QFETCH(QByteArray, Settings);
+    QFETCH(QByteArray, Placement);
+    QCOMPARE(TCueText::SubRipPlacement("00:00:02.000 " + Settings).toByteArray(), Placement);
+}
+
+void TCueTextTest::ReadsTheW3CLineSettings()
+{
+    // The W3C parsing tests' line settings, each named valid or invalid by its cue's text: a
+    // valid one moves a cue out of the middle, an invalid one leaves it there.
+    QFile Tests(SUBLEXA_WPT "/settings-line.vtt");
+    if (!Tests.open(QIODevice::ReadOnly))
+        QSKIP("No W3C parsing tests beside the checkout (" SUBLEXA_WPT "): their settings unread");
+    const QByteArrayList Lines = Tests.readAll().split('\n');
+    int Read = 0;
+    for (qsizetype I = 0; I + 1 < Lines.size(); ++I) {
+        const qsizetype Arrow = Lines[I].indexOf("-->");
+        if (Arrow < 0)
+            continue;
+        const QByteArray After = Lines[I].sliced(Arrow + 3).trimmed();
+        const QByteArray Setting = After.sliced(After.indexOf(' ') + 1);
+        const bool Valid = !Lines[I + 1].startsWith("invalid");
+        QVERIFY2((TCueText::SubRipPlacement("line:50% " + Setting) != "{\\an5}") == Valid,
+                 Lines[I].constData());
+        ++Read;
+    }
+    QVERIFY(Read > 40);
 }
 
 // The markup of a line is looked for many bytes at a time: a tag or a "<" at any place of a line
@@ -157,7 +279,7 @@ void TCueTextTest::FindsMarkupWhereverItStands()
         for (qsizetype At = 0; At < Length; ++At) {
             const QByteArray Before(At, 'a'), After(Length - At - 1, 'z');
             TCueText Text(sffSrt);
-            Text.BeginCue({}, {});
+            Text.BeginCue({});
             QByteArray Out;
             const QByteArray Bare = Before + '<' + After;
             QVERIFY2(!Text.KeepsAsItIs(Bare), Bare);
