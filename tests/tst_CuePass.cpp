@@ -37,6 +37,10 @@ void TCuePassTest::WorkedExamples_data()
     // A blank line inside a SubRip cue, which SubRip readers read through: left out of WebVTT.
     QTest::newRow("blank line inside a SubRip cue") << "blank-line-in-cue.srt"
                                                     << "blank-line-in-cue.expected.vtt";
+    // SubRip coordinates right after milliseconds of two digits, as go-astisub's fixtures have
+    // them: read as ffmpeg reads them.
+    QTest::newRow("coordinates after short milliseconds")
+        << "coordinates-after-short-ms.srt" << "coordinates-after-short-ms.expected.vtt";
 }
 
 void TCuePassTest::WorkedExamples()
