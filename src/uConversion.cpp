@@ -171,11 +171,13 @@ void TConversion::BeginRun(const QString &SourceName)
     AddMessage(QString());
 }
 
-// A source with a UTF-8 mark is checked whole before anything else is done; one without a mark
-// as it is read.
+// A source with a UTF-8 mark is checked whole before anything else is done. One without a mark
+// is checked as it is read where the output depends on it: a WebVTT output must be UTF-8, and in a
+// double-byte code page a lead byte may hide a "<" or a "&".
 void TConversion::ReadSource()
 {
-    FSource.Examine(true);
+    FSource.Examine(Traits(Other(FSourceSubtitleFileFormat)).Utf8Only
+                    || IsDoubleByteCodePage(SystemCodePage()));
     if (FSource.InvalidUtf8Offset() >= 0) {
         AddMessage(QString());
         AddMessage(SInvalidUtf8.arg(FSource.InvalidUtf8Offset()));
@@ -257,17 +259,17 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
             // Before a timing line, SubRip readers take a number for the next cue's, even
             // without an empty line before it; browsers keep any line in the cue it ends.
             BlankPending = false;
-            bool Written = true;
-            if (CueText.KeepsAsItIs(Line))
+            if (CueText.KeepsAsItIs(Line)) {
                 FDest.Add(Line);
-            else if (CueText.Translate(Line, Translated, NextIsTiming || FSource.NextLine().isEmpty()))
+            } else {
+                const bool Written = CueText.Translate(Line, Translated,
+                                                       NextIsTiming || FSource.NextLine().isEmpty());
+                if (const QByteArrayView Settings = CueText.TakeWebVttSettings(); !Settings.isEmpty())
+                    FDest.AddToTimingLine(Settings);
+                if (!Written)
+                    continue; // left out, as if it were not there
                 FDest.Add(Translated);
-            else
-                Written = false;
-            if (const QByteArrayView Settings = CueText.TakeWebVttSettings(); !Settings.isEmpty())
-                FDest.AddToTimingLine(Settings);
-            if (!Written)
-                continue; // left out, as if it were not there
+            }
         }
         PreviousIsEmpty = Line.isEmpty();
     }
@@ -279,6 +281,9 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
     if (BlankPending)
         AddSeparatingEmptyLine();
     if (TakenForUtf8 && !FSource.IsUtf8())
+        return false;
+    // References decoded into UTF-8 are right only if the text around them is UTF-8 too.
+    if (TakenForUtf8 && CueText.DecodedBeyondAscii() && !FSource.IsUtf8Throughout())
         return false;
     // Nothing of the source would reach the output.
     if (CueCount == 0) {
@@ -296,30 +301,37 @@ void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
     const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
     const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
     // A field in the full form is read in place; any other goes through GetCorrectTime's steps.
-    auto Time = [&](QByteArrayView Text, qint32 FieldNumber) -> std::optional<TTimeText> {
+    // Each is copied whole, over the end of the one before: a copy of a fixed size costs no call.
+    char Timing[2 * TTimeText::Capacity + 5];
+    qsizetype Length = 0;
+    auto Put = [&](QByteArrayView Text, qint32 FieldNumber) {
         const QByteArrayView Bare = Trimmed(Text);
-        if (!IsFullForm(Bare, Separator))
-            return GetCorrectTime(LineIndex, WithoutSpaces(Bare, Field), FieldNumber);
-        TTimeText Result;
-        std::memcpy(Result.data(), Bare.data(), 12);
-        Result.data()[8] = TargetSeparator;
-        Result.Resize(12);
-        return Result;
+        if (IsFullForm(Bare, Separator)) {
+            std::memcpy(Timing + Length, Bare.data(), 12);
+            Timing[Length + 8] = TargetSeparator;
+            Length += 12;
+            return true;
+        }
+        const std::optional<TTimeText> Time
+            = GetCorrectTime(LineIndex, WithoutSpaces(Bare, Field), FieldNumber);
+        if (Time) {
+            std::memcpy(Timing + Length, Time->data(), TTimeText::Capacity);
+            Length += Time->size();
+        }
+        return Time.has_value();
     };
     // Both fields are read, so that each malformed one is reported.
-    const std::optional<TTimeText> Start = Time(Line.first(At), 1);
-    const std::optional<TTimeText> End = Time(Line.sliced(At + 3), 2);
-    if (!Start || !End || FTimeErrors > 0)
+    const bool StartRead = Put(Line.first(At), 1);
+    std::memcpy(Timing + Length, " --> ", 5);
+    Length += 5;
+    const bool EndRead = Put(Line.sliced(At + 3), 2);
+    if (!StartRead || !EndRead || FTimeErrors > 0)
         return;
     AddSeparatingEmptyLine();
     char Number[24];
     FDest.Add(QByteArrayView(Number, std::to_chars(Number, Number + sizeof Number, CueNumber).ptr));
-    char Timing[2 * TTimeText::Capacity + 5];
-    std::memcpy(Timing, Start->data(), size_t(Start->size()));
-    std::memcpy(Timing + Start->size(), " --> ", 5);
-    std::memcpy(Timing + Start->size() + 5, End->data(), size_t(End->size()));
     // The settings that place a cue, none other, follow when its text is read.
-    FDest.AddTimingLine(QByteArrayView(Timing, Start->size() + 5 + End->size()));
+    FDest.AddTimingLine(QByteArrayView(Timing, Length));
 }
 
 void TConversion::AddSeparatingEmptyLine()

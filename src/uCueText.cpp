@@ -148,7 +148,7 @@ bool TCueText::HasMarkup(QByteArrayView Line)
 
 qsizetype TCueText::NextMarkup(QByteArrayView Line, qsizetype From) const
 {
-    if (!FCodePage || !FCodePage->IsDoubleByte())
+    if (!FDoubleByte)
         return NextMarkupByte(Line, From);
     for (qsizetype At = From; At < Line.size(); At = CharacterEnd(Line, At))
         if (Line[At] == '<' || Line[At] == '&' || Line[At] == '{')
@@ -161,9 +161,10 @@ qsizetype TCueText::NextMarkup(QByteArrayView Line, qsizetype From) const
 // named one of HTML, the longest name that the text starts with, legacy ones without their
 // semicolon too; decimal and hexadecimal ones, 0x80 to 0x9F read as Windows-1252 and values out
 // of Unicode as U+FFFD. Its length, 0 when there is none.
-qsizetype TCueText::CharacterReference(QByteArrayView Text, TCueWriter &Out) const
+qsizetype TCueText::CharacterReference(QByteArrayView Text, TCueWriter &Out)
 {
     auto Put = [this, &Out](char32_t Code) {
+        FDecodedBeyondAscii = FDecodedBeyondAscii || (!FCodePage && Code >= 0x80);
         Out.At = FCodePage ? FCodePage->WriteCharacter(Code, Out.At) : WriteUtf8(Code, Out.At);
     };
     if (Text.size() > 2 && Text[1] == '#') {
@@ -209,6 +210,7 @@ qsizetype TCueText::CharacterReference(QByteArrayView Text, TCueWriter &Out) con
         return 0;
     if (!FCodePage) {
         Out += QByteArrayView(Found->Utf8);
+        FDecodedBeyondAscii = FDecodedBeyondAscii || uchar(Found->Utf8[0]) >= 0x80;
         return Length;
     }
     for (const char32_t Code : QString::fromUtf8(Found->Utf8).toUcs4())

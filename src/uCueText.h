@@ -67,7 +67,13 @@ public:
 
     // The text is in this 8-bit code page, not UTF-8: a lead byte of a double-byte code page takes
     // the byte after it, whatever it is, and the decoded references are written in it.
-    void ReadInCodePage(const TAnsiCodePage &CodePage) { FCodePage = &CodePage; }
+    void ReadInCodePage(const TAnsiCodePage &CodePage)
+    {
+        FCodePage = &CodePage;
+        FDoubleByte = CodePage.IsDoubleByte();
+    }
+    // Whether a reference was decoded into UTF-8 beyond ASCII: right only if the text is UTF-8.
+    bool DecodedBeyondAscii() const { return FDecodedBeyondAscii; }
 
     // A new cue, no tag open, placed by what follows the arrow of its timing line (the end time
     // and settings of WebVTT); a SubRip cue is placed by its first {\anN}, whatever line holds it.
@@ -98,7 +104,7 @@ public:
             || (!FFromSubRip
                 && (Line.startsWith(' ') || Line.startsWith('\t') || FNodes.Contains('t'))))
             return false;
-        if (FCodePage && FCodePage->IsDoubleByte())
+        if (FDoubleByte)
             return NextMarkup(Line, 0) == Line.size();
         return !HasMarkup(Line) || KeepsStyles(Line);
     }
@@ -124,7 +130,7 @@ private:
     // Where the character that starts at At ends.
     qsizetype CharacterEnd(QByteArrayView Line, qsizetype At) const
     {
-        return FCodePage && FCodePage->IsLeadByte(uchar(Line[At])) && At + 1 < Line.size()
+        return FDoubleByte && FCodePage->IsLeadByte(uchar(Line[At])) && At + 1 < Line.size()
             ? At + 2
             : At + 1;
     }
@@ -136,10 +142,12 @@ private:
     TCueWriter &Text(TCueWriter &Out);
     void TranslateFromSubRip(QByteArrayView Line, TCueWriter &Out);
     void TranslateFromWebVtt(QByteArrayView Line, TCueWriter &Out);
-    qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out) const;
+    qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out);
 
     bool FFromSubRip;
     const TAnsiCodePage *FCodePage = nullptr; // of the text, when it is not UTF-8
+    bool FDoubleByte = false; // and it has characters of two bytes
+    bool FDecodedBeyondAscii = false;
     TLetters<3> FStyles; // i, b, u open in the output, innermost last
     TLetters<3> FPending; // and to be opened before the next text
     TLetters<32> FNodes; // the WebVTT source's open elements, innermost last (WebVttElement)

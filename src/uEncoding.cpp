@@ -187,6 +187,11 @@ char *TAnsiCodePage::WriteCharacter(char32_t Code, char *Out) const
     return Out;
 }
 
+bool IsDoubleByteCodePage(uint CodePage)
+{
+    return IsLeadByteOf(CodePage, 0x81);
+}
+
 qsizetype FindInvalidUtf8(QByteArrayView Bytes)
 {
     const auto *Data = reinterpret_cast<const uchar *>(Bytes.data());

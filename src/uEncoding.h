@@ -58,6 +58,9 @@ private:
 // Writes Code in UTF-8 at Out, which has room for four bytes; the end of what it wrote.
 char *WriteUtf8(char32_t Code, char *Out);
 
+// Whether CodePage has characters of two bytes: Japanese, Chinese, Korean.
+bool IsDoubleByteCodePage(uint CodePage);
+
 // Offset of the first byte of the first invalid UTF-8 sequence, or -1 when the bytes are valid.
 qsizetype FindInvalidUtf8(QByteArrayView Bytes);
 // Whether the bytes are valid UTF-8: as FindInvalidUtf8() < 0, several times faster on Latin text.

@@ -58,10 +58,11 @@ bool NameTaken(const QString &FileName);
 
 // Text in the system's ANSI code page
 
-// The system's ANSI code page, its tables built at the first call: the system's own on Windows.
-// Elsewhere, the one Windows gives the user's locale (the first of LC_ALL, LC_CTYPE and LANG that
-// is set), as Wine does: 1251 for Russian, 932 for Japanese..., 1252 for C, POSIX and Western
-// languages.
+// The system's ANSI code page: the system's own on Windows. Elsewhere, the one Windows gives the
+// user's locale (the first of LC_ALL, LC_CTYPE and LANG that is set), as Wine does: 1251 for
+// Russian, 932 for Japanese..., 1252 for C, POSIX and Western languages.
+uint SystemCodePage();
+// Its tables, built at the first call.
 const TAnsiCodePage &AnsiCodePage();
 // One of Windows' code pages as this system reads it.
 TAnsiCodePage LoadCodePage(uint CodePage);

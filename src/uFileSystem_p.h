@@ -62,7 +62,6 @@ TErrorCode CopyToEnd(TNativeHandle From, TNativeHandle To);
 TFileError FileErrorOf(TErrorCode Code);
 // The system's symbol for a code without a reason of its own ("ENOTUNIQ"), if it has one.
 QByteArray ErrorSymbol(TErrorCode Code);
-uint SystemCodePage();
 // Whether the disk is flushed behind the writing of a new file (see FlushBehind()).
 extern const bool FlushesBehind;
 

@@ -92,8 +92,22 @@ void TSourceText::Examine(bool CheckUtf8)
     FCheckUtf8 = FMark == tmUtf8;
     while (FCheckUtf8 && Fill())
         FScan = FSearch = FChecked;
-    FCheckUtf8 = CheckUtf8 && FMark == tmNone;
+    FCheckUtf8 = FCheckedAsRead = CheckUtf8 && FMark == tmNone;
     Rewind();
+}
+
+bool TSourceText::IsUtf8Throughout()
+{
+    if (FCheckedAsRead && FEnd)
+        return IsUtf8();
+    Rewind();
+    FCheckUtf8 = IsUtf8();
+    while (FCheckUtf8 && Fill())
+        FScan = FSearch = FChecked;
+    FCheckUtf8 = false;
+    FCheckedAsRead = true;
+    Rewind();
+    return IsUtf8();
 }
 
 void TSourceText::Rewind()

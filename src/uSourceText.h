@@ -37,6 +37,9 @@ public:
     qsizetype InvalidUtf8Offset() const { return FMark == tmUtf8 ? FInvalidUtf8 : -1; }
     // Whether the text, checked, is valid UTF-8 as far as it is read.
     bool IsUtf8() const { return FInvalidUtf8 < 0; }
+    // Whether the whole text is valid UTF-8, checked now through the whole file if it was not as
+    // it was read; back before the first line then.
+    bool IsUtf8Throughout();
     // Back before the first line, without checking the text again.
     void StartAgain();
 
@@ -75,6 +78,7 @@ private:
     qsizetype FTextStart = 0; // after the mark
     qsizetype FInvalidUtf8 = -1;
     bool FCheckUtf8 = false;
+    bool FCheckedAsRead = false;
 
     QByteArray FBuffer; // text read and still needed: the current line, the next one, the rest
     qsizetype FScan = 0;   // where the next line starts

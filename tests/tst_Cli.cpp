@@ -219,6 +219,9 @@ void TCliTest::ReadsTheLocalesAnsiCodePage_data()
         << "ja_JP.UTF-8" << QByteArray("\x93\xfa\x96\x7b") << QString::fromUtf8("日本");
     QTest::newRow("Japanese, a lead byte at the line's end")
         << "ja_JP.UTF-8" << QByteArray("\x93\xfa\x81") << QString::fromUtf8("日・");
+    // The lead byte takes the byte after it whatever it is: neither a reference nor a tag.
+    QTest::newRow("Japanese, a lead byte before & and <")
+        << "ja_JP.UTF-8" << QByteArray("a\x81&b\x81<i>c") << QString::fromUtf8("a・b・i>c");
     QTest::newRow("Chinese, a lead byte at the line's end")
         << "zh_CN.UTF-8" << QByteArray("\xd6\xd0\x81") << QString::fromUtf8("中?");
     QTest::newRow("C, 1252") << "C" << QByteArray("caf\xe9 \x80") << QString::fromUtf8("café €");

@@ -21,6 +21,8 @@ private slots:
     void Encodings_data();
     void Encodings();
     void TurnsLateFoundAnsiIntoUtf8();
+    void WritesReferencesInTheSourcesEncoding_data();
+    void WritesReferencesInTheSourcesEncoding();
     void KeepsWebVttBytesToSubRip_data();
     void KeepsWebVttBytesToSubRip();
     void ReportsInvalidUtf8AfterMark();
@@ -208,6 +210,39 @@ void TConversionRunTest::Encodings()
 
 // Bytes that are UTF-8 for more than a block, then one that is not: the output, written from the
 // start again, is the whole text turned from 8-bit into UTF-8, after a mark, and nothing else.
+// WebVTT to SubRip without a mark: the decoded references go in the encoding of the text around
+// them, UTF-8 or the ANSI code page (1252 here), even when the first byte that is not UTF-8 comes
+// long after them.
+void TConversionRunTest::WritesReferencesInTheSourcesEncoding_data()
+{
+    QTest::addColumn<QByteArray>("Text");
+    QTest::addColumn<QByteArray>("Expected");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 &eacute;&euro;")
+                           << QByteArray("caf\xc3\xa9 \xc3\xa9\xe2\x82\xac");
+    QTest::newRow("code page") << QByteArray("caf\xe9 &eacute;&euro;&#x41F;")
+                               << QByteArray("caf\xe9 \xe9\x80?");
+    QTest::newRow("code page found late") << QByteArray("&eacute;") << QByteArray("\xe9");
+}
+
+void TConversionRunTest::WritesReferencesInTheSourcesEncoding()
+{
+    QFETCH(QByteArray, Text);
+    QFETCH(QByteArray, Expected);
+    QByteArray Source = "WEBVTT\n\n00:01.000 --> 00:02.000\n" + Text + "\n";
+    QByteArray Output = "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + Expected + "\r\n";
+    if (QByteArrayView(QTest::currentDataTag()).endsWith("late")) {
+        for (int Cue = 2; Cue <= 40000; ++Cue) {
+            Source += "\n00:01.000 --> 00:02.000\n" + QByteArray(Cue == 40000 ? "\xe9" : "x") + "\n";
+            Output += "\r\n" + QByteArray::number(Cue) + "\r\n00:00:01,000 --> 00:00:02,000\r\n"
+                + (Cue == 40000 ? "\xe9" : "x") + "\r\n";
+        }
+    }
+    WriteAll(Path("in.vtt"), Source);
+    TTestConversion Conversion;
+    QCOMPARE(Conversion.Run(Path("in.vtt")), QString("converted"));
+    QCOMPARE(ReadAll(Path("in.srt")), Output);
+}
+
 void TConversionRunTest::TurnsLateFoundAnsiIntoUtf8()
 {
     QByteArray Source, Expected = "\xef\xbb\xbfWEBVTT\r\n\r\n";
