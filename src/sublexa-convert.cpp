@@ -1,5 +1,6 @@
 // sublexa-convert: the same conversion as the window, for batches and scripts.
 
+#include "uCodePageGuess.h"
 #include "uConversion.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
@@ -129,6 +130,7 @@ int main(int argc, char *argv[])
     QStringList Files;
     QString From;
     bool KeepBoth = false;
+    uint CodePage = 0;
     bool OptionsEnded = false;
     for (qsizetype I = 0; I < Arguments.size(); ++I) {
         const QString &Argument = Arguments[I];
@@ -144,6 +146,14 @@ int main(int argc, char *argv[])
             return 0;
         } else if (Argument == u"--keep-both") {
             KeepBoth = true;
+        } else if (Argument == u"--encoding" || Argument.startsWith(u"--encoding=")) {
+            if (Argument == u"--encoding" && ++I == Arguments.size())
+                return UsageError(SMissingEncoding);
+            const QString Name = Argument == u"--encoding" ? Arguments[I] : Argument.mid(11);
+            const std::optional<uint> Named = CodePageNamed(Name);
+            if (!Named && Name.compare(u"auto", Qt::CaseInsensitive) != 0)
+                return UsageError(SBadEncoding.arg(Name));
+            CodePage = Named.value_or(0);
         } else if (Argument == u"--from" || Argument.startsWith(u"--from=")) {
             if (Argument == u"--from") {
                 if (++I == Arguments.size())
@@ -171,6 +181,7 @@ int main(int argc, char *argv[])
 
     if (Stream) {
         TConsoleConversion Conversion(ssError);
+        Conversion.ForceCodePage(CodePage);
         const TSubtitleFileFormat Format = *FormatOf(From, &TFormatTraits::Token);
         return RunGuarded([&] {
             Conversion.ConvertStandardStreams(Format);
@@ -181,6 +192,7 @@ int main(int argc, char *argv[])
     }
 
     TConsoleConversion Conversion(ssOutput, KeepBoth);
+    Conversion.ForceCodePage(CodePage);
     bool AllConverted = true;
     for (qsizetype I = 0; I < Files.size(); ++I) {
         if (I > 0)

@@ -1,4 +1,5 @@
 #include "uConversion.h"
+#include "uCodePageGuess.h"
 #include "uCueText.h"
 #include "uEncoding.h"
 #include "uErrors.h"
@@ -6,6 +7,7 @@
 #include "uMessages.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -116,6 +118,7 @@ void TConversion::ConvertSubtitleFile()
     FSource.Open(FFileFullName);
     ReadSource();
     AddMessage(SReadingDone);
+    ChooseCodePage();
     // Written as it is analysed, into a file that has no name yet, beside where it will be.
     const QString Extension = Traits(Other(FSourceSubtitleFileFormat)).Extension.toString();
     TNewFile Output = TNewFile::Beside(FFilePath + FFileName + Extension);
@@ -157,6 +160,7 @@ void TConversion::ConvertStandardStreams(TSubtitleFileFormat Format)
     FSource.OpenStandardInput(FFileFullName);
     ReadSource();
     AddMessage(SReadingDone);
+    ChooseCodePage();
     // Staged whole first: a failed run writes nothing to the output.
     TNewFile Staged = TNewFile::ForStandardOutput();
     Analyse(Staged);
@@ -176,13 +180,52 @@ void TConversion::BeginRun(const QString &SourceName)
 // double-byte code page a lead byte may hide a "<" or a "&".
 void TConversion::ReadSource()
 {
-    FSource.Examine(Traits(Other(FSourceSubtitleFileFormat)).Utf8Only
-                    || IsDoubleByteCodePage(SystemCodePage()));
+    FSource.Examine(Traits(Other(FSourceSubtitleFileFormat)).Utf8Only);
     if (FSource.InvalidUtf8Offset() >= 0) {
         AddMessage(QString());
         AddMessage(SInvalidUtf8.arg(FSource.InvalidUtf8Offset()));
         Abort();
     }
+}
+
+// Text without a mark is in the code page asked for, else in the system's; unless, turned into
+// UTF-8 for WebVTT, it is plainly in another script's code page (a Russian file in 1251 on a
+// Western system): a wrong reading would be written into the output for good. What tells is the
+// start of the text, where it is not UTF-8.
+void TConversion::ChooseCodePage()
+{
+    const uint System = SystemCodePage();
+    uint CodePage = FForcedCodePage ? FForcedCodePage : System;
+    if (FSource.Encoding() == teAnsi && !FForcedCodePage
+        && Traits(Other(FSourceSubtitleFileFormat)).Utf8Only) {
+        // The detector takes a thousand instructions a byte: it is given the first lines that
+        // are not ASCII, 4 KiB of them, from the first 64 KiB.
+        const QByteArray Start = FSource.Sample(64 << 10);
+        QByteArray Sample;
+        for (qsizetype At = 0, End; At < Start.size() && Sample.size() < 4 << 10; At = End + 1) {
+            End = Start.indexOf('\n', At);
+            End = End < 0 ? Start.size() : End;
+            const QByteArrayView Line = QByteArrayView(Start).sliced(At, End - At);
+            if (std::any_of(Line.begin(), Line.end(), [](char C) { return uchar(C) >= 0x80; }))
+                Sample.append(Line).append('\n');
+        }
+        if (!IsValidUtf8(QByteArrayView(Start).first(CompleteUtf8Length(Start))))
+            if (const uint Guess = GuessCodePage(Sample, System)) {
+                CodePage = Guess;
+                AddMessage(SOtherCodePage.arg(SCodePage.arg(System), CodePageName(Guess)));
+            }
+    }
+    FCodePage.reset();
+    if (CodePage != System)
+        FCodePage.emplace(LoadCodePage(CodePage));
+    FSource.ReadInCodePage(SourceCodePage());
+    if (IsDoubleByteCodePage(CodePage))
+        FSource.CheckUtf8AsRead();
+}
+
+const TAnsiCodePage &TConversion::SourceCodePage() const
+{
+    return FCodePage ? *FCodePage : AnsiCodePage();
 }
 
 // A source without a mark is taken for UTF-8, and its bytes copied as they are, until one of them
@@ -215,7 +258,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
     const bool TakenForUtf8 = FSource.Encoding() == teAnsi && FSource.IsUtf8();
     const bool InCodePage = FSource.Encoding() == teAnsi && !TakenForUtf8;
     const bool WithMark = FSource.Encoding() == teUtf8 || (Target.Utf8Only && InCodePage);
-    FDest.Begin(Output, WithMark, Target.Utf8Only && InCodePage);
+    FDest.Begin(Output, WithMark, Target.Utf8Only && InCodePage ? &SourceCodePage() : nullptr);
     if (Target.Header) {
         FDest.Add(Target.Header);
         FDest.Add({});
@@ -224,7 +267,7 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
     FTimeErrors = 0;
     TCueText CueText(FSourceSubtitleFileFormat);
     if (InCodePage)
-        CueText.ReadInCodePage(AnsiCodePage());
+        CueText.ReadInCodePage(SourceCodePage());
     QByteArray Translated;
     qsizetype CueCount = 0;
     bool InComment = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uDestText.h"
+#include "uEncoding.h"
 #include "uSourceText.h"
 #include "uSubtitleFormat.h"
 #include <QString>
@@ -38,6 +39,9 @@ public:
     bool OpenSubtitleFile(const QString &FileFullName);
     // Converts standard input, of the given format, onto standard output.
     void ConvertStandardStreams(TSubtitleFileFormat Format);
+    // Text without a mark is read in CodePage, not in the system's or the one it plainly is in;
+    // 0 for that again.
+    void ForceCodePage(uint CodePage) { FForcedCodePage = CodePage; }
 
 protected:
     // Appends one line to the log, at once.
@@ -64,6 +68,8 @@ protected:
 private:
     void BeginRun(const QString &SourceName);
     void ReadSource();
+    void ChooseCodePage();
+    const TAnsiCodePage &SourceCodePage() const;
     void Analyse(TNewFile &Output);
     bool AnalyseOnce(TNewFile &Output);
     // Appends the cue number and timing line of the timing line at LineIndex, whose arrow is at
@@ -76,4 +82,6 @@ private:
                          bool RepeatLine);
 
     qsizetype FTimeErrors = 0; // malformed time fields found in this pass
+    uint FForcedCodePage = 0;
+    std::optional<TAnsiCodePage> FCodePage; // of text without a mark, when not the system's
 };

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-void TDestText::Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8)
+void TDestText::Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCodePage)
 {
     FFile = &File;
     FBuffer.resize(Capacity + SettingsRoom);
     FBlock = FBuffer.data();
     FSize = 0;
-    FAnsi = AnsiToUtf8 ? &AnsiCodePage() : nullptr;
+    FAnsi = FromCodePage;
     FCount = 0;
     FLastIsEmpty = false;
     FCueStart = FTimingEnd = -1;

@@ -12,8 +12,9 @@ class TNewFile;
 class TDestText
 {
 public:
-    // Starts an output into File, after the UTF-8 mark when Utf8Mark.
-    void Begin(TNewFile &File, bool Utf8Mark, bool AnsiToUtf8);
+    // Starts an output into File, after the UTF-8 mark when Utf8Mark, turning 8-bit text of
+    // FromCodePage into UTF-8 if there is one.
+    void Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCodePage);
     void Add(QByteArrayView Line)
     {
         // Nearly always: a line of UTF-8 that fits in the block, copied in place.

@@ -20,6 +20,36 @@ inline const QString SUnknownFormat = QStringLiteral("ERREUR : Format de fichier
 inline const QString SInvalidUtf8 = QStringLiteral(
     "ERREUR : Le fichier source n'est pas un texte UTF-8 valide : séquence d'octets invalide "
     "à la position %1.");
+inline const QString SOtherCodePage
+    = QStringLiteral("Le texte n'est pas écrit dans la page de code du système (%1) : il est lu "
+                     "en %2.");
+inline const QString SCodePage = QStringLiteral("Windows-%1");
+// A code page with its script, as the log names it: "Windows-1251 (cyrillique)".
+inline QString CodePageName(uint CodePage)
+{
+    static const struct
+    {
+        uint CodePage;
+        const char *Script;
+    } Scripts[] = {{874, "thaï"},
+                   {932, "japonais"},
+                   {936, "chinois simplifié"},
+                   {949, "coréen"},
+                   {950, "chinois traditionnel"},
+                   {1250, "Europe centrale"},
+                   {1251, "cyrillique"},
+                   {1252, "Europe occidentale"},
+                   {1253, "grec"},
+                   {1254, "turc"},
+                   {1255, "hébreu"},
+                   {1256, "arabe"},
+                   {1257, "balte"},
+                   {1258, "vietnamien"}};
+    for (const auto &Script : Scripts)
+        if (Script.CodePage == CodePage)
+            return SCodePage.arg(CodePage) + QStringLiteral(" (%1)").arg(QString::fromUtf8(Script.Script));
+    return SCodePage.arg(CodePage);
+}
 inline const QString SNoTimingLine
     = QStringLiteral("ERREUR : Le fichier source ne contient aucune ligne de temps (-->).");
 
@@ -124,6 +154,9 @@ inline const QString SHelp = QStringLiteral(
     "  -              lit l'entrée standard et écrit sur la sortie standard ;\n"
     "                 le journal va alors sur la sortie d'erreur\n"
     "  --from FORMAT  format de l'entrée standard : vtt ou srt\n"
+    "  --encoding CP  lit le texte sans marque d'ordre des octets dans la page de code CP\n"
+    "                 (1251, cp1251, windows-1251...) ; auto, par défaut, la reconnaît\n"
+    "                 quand le texte est manifestement écrit dans une autre écriture\n"
     "  --keep-both    quand le fichier de sortie existe déjà, prend le premier nom libre,\n"
     "                 comme Windows nomme une copie : « nom (2).srt », « nom (3).srt »...\n"
     "  --help         affiche cette aide et quitte\n"
@@ -144,6 +177,11 @@ inline const QString SProgramPrefix = QStringLiteral("sublexa-convert: ");
 inline const QString SUsageHint = QStringLiteral("Essayez « sublexa-convert --help ».");
 inline const QString SUnknownOption = QStringLiteral("option inconnue : %1");
 inline const QString SBadFormat = QStringLiteral("format inconnu : « %1 » (vtt ou srt attendu)");
+inline const QString SBadEncoding = QStringLiteral(
+    "page de code inconnue : « %1 » (auto, ou 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, "
+    "1254, 1255, 1256, 1257, 1258, écrites aussi cp1251 ou windows-1251)");
+inline const QString SMissingEncoding
+    = QStringLiteral("l'option --encoding demande une page de code (auto, 1251...)");
 inline const QString SMissingFormat
     = QStringLiteral("l'option --from demande un format (vtt ou srt)");
 inline const QString SNoFile = QStringLiteral("aucun fichier à convertir");

@@ -110,6 +110,13 @@ bool TSourceText::IsUtf8Throughout()
     return IsUtf8();
 }
 
+QByteArray TSourceText::Sample(qsizetype Size) const
+{
+    QByteArray Bytes(Size, Qt::Uninitialized);
+    Bytes.truncate(FFile.ReadAt(FTextStart, Bytes.data(), Size));
+    return Bytes;
+}
+
 void TSourceText::Rewind()
 {
     FBuffer.clear();
@@ -228,5 +235,6 @@ QString TSourceText::Strings(qsizetype Index) const
     if (!Span)
         throw EListError(SListIndexError.arg(Index));
     const QByteArrayView Bytes = View(*Span);
-    return FMark != tmNone ? QString::fromUtf8(Bytes) : AnsiCodePage().ToString(Bytes);
+    return FMark != tmNone ? QString::fromUtf8(Bytes)
+                           : (FCodePage ? *FCodePage : AnsiCodePage()).ToString(Bytes);
 }

@@ -42,6 +42,12 @@ public:
     bool IsUtf8Throughout();
     // Back before the first line, without checking the text again.
     void StartAgain();
+    // The first Size bytes of the text, after the mark.
+    QByteArray Sample(qsizetype Size) const;
+    // Text without a mark is in this code page (the system's unless told).
+    void ReadInCodePage(const TAnsiCodePage &CodePage) { FCodePage = &CodePage; }
+    // Checks text without a mark as it is read, from the start.
+    void CheckUtf8AsRead() { FCheckUtf8 = FCheckedAsRead = FMark == tmNone; }
 
     // Moves to the next line, the first one at first; false past the last. Line() holds until the
     // next call.
@@ -75,6 +81,7 @@ private:
 
     TSourceFile FFile;
     TTextMark FMark = tmNone;
+    const TAnsiCodePage *FCodePage = nullptr;
     qsizetype FTextStart = 0; // after the mark
     qsizetype FInvalidUtf8 = -1;
     bool FCheckUtf8 = false;

@@ -20,6 +20,8 @@ private slots:
     void ConvertsStandardStreams();
     void ReadsTheLocalesAnsiCodePage_data();
     void ReadsTheLocalesAnsiCodePage();
+    void ReadsAnotherScriptsCodePage_data();
+    void ReadsAnotherScriptsCodePage();
     void RejectsUsage_data();
     void RejectsUsage();
     void TellsHelpAndVersion();
@@ -248,6 +250,51 @@ void TCliTest::ReadsTheLocalesAnsiCodePage()
     QCOMPARE(ReadAll(Path("b.srt")), Cue);
 }
 
+// A subtitle without a mark in another script's code page than the system's (1252 here) is read
+// in it, and the log says so after the reading; a Western one is read in 1252, silently; a code
+// page asked for is used as it is.
+void TCliTest::ReadsAnotherScriptsCodePage_data()
+{
+    QTest::addColumn<QStringList>("Options");
+    QTest::addColumn<QByteArray>("Text"); // its cue text, in its code page
+    QTest::addColumn<QString>("Expected");
+    QTest::addColumn<QString>("Said"); // in the log, after the reading
+    const QByteArray Russian = "\xcf\xf0\xe8\xe2\xe5\xf2, \xea\xe0\xea \xe4\xe5\xeb\xe0? \xdf "
+                               "\xed\xe5 \xe7\xed\xe0\xfe.";
+    const QString Cyrillic = QString::fromUtf8("Привет, как дела? Я не знаю.");
+    const QString Told = QString::fromUtf8("Le texte n'est pas écrit dans la page de code du "
+                                           "système (Windows-1252) : il est lu en Windows-1251 "
+                                           "(cyrillique).");
+    QTest::newRow("Russian, found") << QStringList() << Russian << Cyrillic << Told;
+    QTest::newRow("Russian, auto") << QStringList({"--encoding", "auto"}) << Russian << Cyrillic
+                                   << Told;
+    QTest::newRow("Russian, asked for") << QStringList({"--encoding=windows-1251"}) << Russian
+                                        << Cyrillic << QString();
+    QTest::newRow("French") << QStringList() << QByteArray("D\xe9j\xe0 l\xe0, \xe7" "a va ?")
+                            << QString::fromUtf8("Déjà là, ça va ?") << QString();
+    QTest::newRow("Polish, asked for")
+        << QStringList({"--encoding", "CP1250"}) << QByteArray("\xb3\xf3" "d\xbf")
+        << QString::fromUtf8("łódż") << QString();
+}
+
+void TCliTest::ReadsAnotherScriptsCodePage()
+{
+    QFETCH(QStringList, Options);
+    QFETCH(QByteArray, Text);
+    QFETCH(QString, Expected);
+    QFETCH(QString, Said);
+    if (qEnvironmentVariable("LC_ALL") != "C.UTF-8")
+        QSKIP("in the tests' own locale, whose code page is 1252");
+    WriteAll(Path("a.srt"), "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + Text + "\r\n");
+    const TRunResult Result = Run(Options << "a.srt");
+    QCOMPARE(Result.Status, 0);
+    QCOMPARE(QString::fromUtf8(ReadAll(Path("a.vtt"))),
+             "\uFEFFWEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\n" + Expected + "\r\n");
+    const QStringList Log = QString::fromUtf8(Result.Out).remove(u'\r').split(u'\n');
+    QCOMPARE(Log[3], QString("- Lecture terminée."));
+    QCOMPARE(Log[4], Said.isEmpty() ? QString("- Analyse...") : Said);
+}
+
 void TCliTest::RejectsUsage_data()
 {
     QTest::addColumn<QStringList>("Arguments");
@@ -258,6 +305,8 @@ void TCliTest::RejectsUsage_data()
     QTest::newRow("format without value") << QStringList({"-", "--from"});
     QTest::newRow("stream among files") << QStringList({"--from", "vtt", "-", "a.vtt"});
     QTest::newRow("format for files") << QStringList({"--from", "vtt", "a.vtt"});
+    QTest::newRow("unknown code page") << QStringList({"--encoding", "koi8-r", "a.vtt"});
+    QTest::newRow("code page without value") << QStringList({"a.vtt", "--encoding"});
 }
 
 void TCliTest::RejectsUsage()

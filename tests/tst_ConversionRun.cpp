@@ -190,11 +190,13 @@ void TConversionRunTest::ConvertsBackAndForth()
 }
 
 // One source per encoding variant, SubRip to WebVTT: a mark gives UTF-8 with a mark, bytes
-// without one pass through when they are UTF-8 and become UTF-8 otherwise.
+// without one pass through when they are UTF-8 and become UTF-8 otherwise, read in the system's
+// code page (1252 here) or in another script's where they plainly are.
 void TConversionRunTest::Encodings_data()
 {
     QTest::addColumn<QString>("Variant");
-    for (const char *Variant : {"utf8", "utf8-bom", "utf16le", "utf16be", "utf32le", "utf32be", "cp1252"})
+    for (const char *Variant : {"utf8", "utf8-bom", "utf16le", "utf16be", "utf32le", "utf32be", "cp1252",
+                                "cp1251", "cp1253", "cp1255", "cp1256", "cp932", "cp936"})
         QTest::newRow(Variant) << QString(Variant);
 }
 

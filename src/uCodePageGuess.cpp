@@ -1,0 +1,189 @@
+#include "uCodePageGuess.h"
+#include "uEncoding.h"
+#include "uFileSystem.h"
+
+#include <uchardet/uchardet.h>
+
+#include <memory>
+
+namespace {
+
+// What a code page's bytes above ASCII are: Latin letters (Western, Central European, Turkish,
+// Baltic, Vietnamese), the letters of another alphabet (Thai, Cyrillic, Greek, Hebrew, Arabic), or
+// characters of two bytes (Japanese, Chinese, Korean).
+enum TScript { tsLatin, tsAlphabet, tsDoubleByte };
+
+TScript ScriptOf(uint CodePage)
+{
+    switch (CodePage) {
+    case 874:
+    case 1251:
+    case 1253:
+    case 1255:
+    case 1256:
+        return tsAlphabet;
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+        return tsDoubleByte;
+    default:
+        return tsLatin;
+    }
+}
+
+// The Windows code page of what uchardet names, where one holds it; 0 for any other.
+uint CodePageOf(QByteArrayView Charset)
+{
+    static const struct
+    {
+        const char *Name;
+        uint CodePage;
+    } Names[] = {{"WINDOWS-1251", 1251}, {"ISO-8859-7", 1253},   {"WINDOWS-1253", 1253},
+                 {"WINDOWS-1255", 1255}, {"ISO-8859-8", 1255},   {"WINDOWS-1256", 1256},
+                 {"TIS-620", 874},       {"ISO-8859-11", 874},   {"SHIFT_JIS", 932},
+                 {"GB18030", 936},       {"BIG5", 950},          {"UHC", 949},
+                 {"EUC-KR", 949},        {"WINDOWS-1250", 1250}, {"ISO-8859-2", 1250},
+                 {"WINDOWS-1254", 1254}, {"ISO-8859-9", 1254},   {"WINDOWS-1252", 1252},
+                 {"ISO-8859-1", 1252},   {"ISO-8859-15", 1252}};
+    for (const auto &Name : Names)
+        if (Charset == Name.Name)
+            return Name.CodePage;
+    return 0;
+}
+
+// What the text looks like, read in one code page.
+struct TReading
+{
+    bool Lacks = false; // bytes the code page gives no character, or C1 controls
+    bool SymbolInWord = false; // "ma³y", "mo¿e": a symbol between two letters
+    bool LongForeignWord = false; // "Ïðèâåò": four letters or more, none of them ASCII
+    bool MixedWord = false; // "cafй": letters of two scripts in one word
+    int Letters = 0;
+    int OtherLetters = 0; // letters beyond ASCII
+    int DoubleByteCharacters = 0;
+};
+
+bool IsAsciiLetter(QChar C)
+{
+    return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+}
+
+TReading Read(QByteArrayView Sample, uint CodePage)
+{
+    const TAnsiCodePage Table = LoadCodePage(CodePage);
+    TReading Reading;
+    if (Table.IsDoubleByte()) {
+        // A pair the code page lacks is its default character, which a real one may also be.
+        char Default[8], Genuine[8];
+        const QByteArrayView DefaultBytes = CodePage == 932 ? "\x81\x45" : "?";
+        const qsizetype DefaultSize
+            = Table.WriteAsUtf8(DefaultBytes, Default) - static_cast<char *>(Default);
+        for (qsizetype At = 0; At < Sample.size();) {
+            const bool Pair = Table.IsLeadByte(uchar(Sample[At]));
+            if (Pair && At + 1 == Sample.size())
+                break; // cut by the end of the sample
+            const QByteArrayView Character = Sample.sliced(At, Pair ? 2 : 1);
+            const qsizetype Size = Table.WriteAsUtf8(Character, Genuine) - static_cast<char *>(Genuine);
+            if (Pair) {
+                ++Reading.DoubleByteCharacters;
+                if (QByteArrayView(Genuine, Size) == QByteArrayView(Default, DefaultSize)
+                    && Character != DefaultBytes)
+                    Reading.Lacks = true;
+            }
+            At += Character.size();
+        }
+    }
+    const QString Text = Table.ToString(Sample);
+    bool Ascii = false;
+    QChar::Script WordScript = QChar::Script_Unknown;
+    int Letters = 0;
+    auto EndWord = [&] {
+        Reading.LongForeignWord = Reading.LongForeignWord || (!Ascii && Letters >= 4);
+        Ascii = false;
+        WordScript = QChar::Script_Unknown;
+        Letters = 0;
+    };
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text[I];
+        if (C == QChar::ReplacementCharacter || (C.unicode() >= 0x80 && C.unicode() <= 0x9F))
+            Reading.Lacks = true;
+        if (C.isLetter() || C.isMark()) {
+            if (C.isLetter()) {
+                ++Letters;
+                ++Reading.Letters;
+                Ascii = Ascii || IsAsciiLetter(C);
+                Reading.OtherLetters += !IsAsciiLetter(C);
+                if (WordScript != QChar::Script_Unknown && C.script() != WordScript)
+                    Reading.MixedWord = true;
+                WordScript = C.script();
+            }
+            continue;
+        }
+        EndWord();
+        // Beyond ASCII, only apostrophes, dashes, the ellipsis and Catalan's middle dot stand
+        // between two letters: any other symbol or punctuation there ("ma³y", "mo¿e", "ñ‚É")
+        // is a character of another code page.
+        const bool Symbol = C.unicode() >= 0x80 && !C.isDigit()
+            && !QStringView(u"\u2019\u2018\u00B4\u02BC\u2010\u2013\u2014\u2026\u00B7").contains(C);
+        if (Symbol && I > 0 && I + 1 < Text.size() && Text[I - 1].isLetter()
+            && Text[I + 1].isLetter())
+            Reading.SymbolInWord = true;
+    }
+    EndWord();
+    return Reading;
+}
+
+// Whether no text of the code page's script would read so.
+bool IsImplausible(const TReading &Reading, TScript Script)
+{
+    // Chinese and Japanese set their punctuation between characters, without spaces.
+    return Reading.Lacks || (Script != tsDoubleByte && Reading.SymbolInWord)
+        || (Script == tsLatin && Reading.LongForeignWord)
+        || (Script == tsAlphabet && Reading.MixedWord);
+}
+
+} // namespace
+
+uint GuessCodePage(QByteArrayView Sample, uint SystemCodePage)
+{
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> Detector(
+        uchardet_new(), &uchardet_delete);
+    if (uchardet_handle_data(Detector.get(), Sample.data(), size_t(Sample.size())) != 0)
+        return 0;
+    uchardet_data_end(Detector.get());
+    const uint Guess = CodePageOf(uchardet_get_charset(Detector.get()));
+    if (Guess == 0 || Guess == SystemCodePage)
+        return 0;
+    // The guess only where it reads plainly right, and the system's reading plainly wrong: a
+    // Western text read in 1252 has no long word without ASCII letters, no symbol inside a word
+    // and no byte 1252 lacks, whatever language and length it has. A cue of a word or two is too
+    // little for the detector to tell one alphabet from another.
+    const TReading Reading = Read(Sample, Guess);
+    const TScript Script = ScriptOf(Guess);
+    const int Evidence = Script == tsLatin ? (Reading.OtherLetters > 0 ? Reading.Letters : 0)
+                                           : Reading.OtherLetters + Reading.DoubleByteCharacters;
+    if (IsImplausible(Reading, Script) || Evidence < 10)
+        return 0;
+    if (IsImplausible(Read(Sample, SystemCodePage), ScriptOf(SystemCodePage)))
+        return Guess;
+    // A system of another alphabet, or of characters of two bytes, reads the bytes of other
+    // scripts as letters of its own, plausibly: there the detector's models of the languages
+    // decide, given a few sentences.
+    return ScriptOf(SystemCodePage) != tsLatin && Evidence >= 30 ? Guess : 0;
+}
+
+std::optional<uint> CodePageNamed(QStringView Name)
+{
+    for (const QStringView Prefix : {u"windows-", u"cp"})
+        if (Name.startsWith(Prefix, Qt::CaseInsensitive)) {
+            Name = Name.sliced(Prefix.size());
+            break;
+        }
+    bool Number = false;
+    const uint CodePage = Name.toUInt(&Number);
+    for (const uint Known : AnsiCodePages)
+        if (Number && CodePage == Known && !Name.startsWith(u'+'))
+            return CodePage;
+    return std::nullopt;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+// The code pages a source without a byte-order mark may be written in: Windows' ANSI code pages.
+inline constexpr uint AnsiCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
+                                         1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+// The code page that Sample, the start of a text without a mark and not UTF-8, is plainly written
+// in when that is another script than SystemCodePage's: Cyrillic, Greek, Hebrew, Arabic, Thai,
+// Japanese, Chinese, Korean, the Latin of Western Europe on a system of another script, and
+// Central European or Turkish where nothing else could have written the bytes. 0 when in doubt:
+// a Western text on a Western system, whatever its length, is never read otherwise.
+uint GuessCodePage(QByteArrayView Sample, uint SystemCodePage);
+
+// The code page a user names: "1251", "cp1251" or "windows-1251", in any case.
+std::optional<uint> CodePageNamed(QStringView Name);
