@@ -227,6 +227,14 @@ void TCliTest::ReadsTheLocalesAnsiCodePage_data()
     QTest::newRow("Chinese, a lead byte at the line's end")
         << "zh_CN.UTF-8" << QByteArray("\xd6\xd0\x81") << QString::fromUtf8("中?");
     QTest::newRow("C, 1252") << "C" << QByteArray("caf\xe9 \x80") << QString::fromUtf8("café €");
+    // A subtitle plainly in another script's code page than the locale's is read in its own.
+    QTest::newRow("Russian, 1251, a French file")
+        << "ru_RU.UTF-8" << QByteArray("Je ne sais pas quoi dire, d\xe9j\xe0 l\xe0 ou pas ?")
+        << QString::fromUtf8("Je ne sais pas quoi dire, déjà là ou pas ?");
+    QTest::newRow("Japanese, 932, a Russian file")
+        << "ja_JP.UTF-8" << QByteArray("\xdf \xed\xe5 \xe7\xed\xe0\xfe, \xf7\xf2\xee "
+                                       "\xf1\xea\xe0\xe7\xe0\xf2\xfc.")
+        << QString::fromUtf8("Я не знаю, что сказать.");
 }
 
 // A SubRip file without a mark is in the ANSI code page of the user's language: its WebVTT output
