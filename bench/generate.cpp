@@ -16,9 +16,10 @@
 int main(int argc, char *argv[])
 {
     if (argc < 4 || (std::strcmp(argv[1], "srt") && std::strcmp(argv[1], "vtt"))) {
-        std::fprintf(stderr,
-                     "usage: generate srt|vtt MEGABYTES OUTPUT [--long-line | --markup | --language "
-                     "fr|ru|ja]\n");
+        std::fprintf(
+            stderr,
+            "usage: generate srt|vtt MEGABYTES OUTPUT [--long-line | --markup | --language "
+            "fr|ru|ja]\n");
         return 2;
     }
     const bool Vtt = argv[1][0] == 'v';
@@ -30,33 +31,42 @@ int main(int argc, char *argv[])
         return 1;
 
     const char *Language = argc > 5 && !std::strcmp(argv[4], "--language") ? argv[5] : "fr";
+    // clang-format off
     const char *French[] = {"le", "la", "les", "un", "une", "des", "et", "ou", "mais", "donc",
                             "je", "tu", "il", "elle", "nous", "vous", "ça", "très", "bien", "oui",
                             "non", "peut-être", "déjà", "là", "où", "été", "<i>ici</i>",
                             "maintenant", "toujours", "jamais"};
+    // clang-format on
+    // clang-format off
     const char *Russian[] = {"и", "в", "не", "на", "я", "что", "он", "с", "это", "а", "как", "но",
                              "она", "по", "вы", "мы", "да", "нет", "здесь", "там", "очень",
                              "хорошо", "сейчас", "всегда", "никогда", "может", "быть", "уже",
                              "<i>тут</i>", "спасибо"};
+    // clang-format on
+    // clang-format off
     const char *Japanese[] = {"これ", "それ", "あれ", "私", "あなた", "彼", "彼女", "です", "ます",
                               "はい", "いいえ", "今", "ここ", "そこ", "日本", "東京", "ありがとう",
                               "すみません", "大丈夫", "本当", "何", "誰", "どこ", "いつ", "なぜ",
                               "<i>ここ</i>", "行く", "来る", "見る", "言う"};
+    // clang-format on
+    // clang-format off
     const char *SubRipMarkup[] = {"<I>oui</I>", "<font color=\"red\">rouge</font>", "a < b",
                                   "&amp;", "{\\i1}là{\\i0}", "<b>très</i> bien</b>", "<3",
                                   "<U>ici</U>", "{laughs}", "<s>non</s>"};
+    // clang-format on
+    // clang-format off
     const char *WebVttMarkup[] = {"<c.yellow>jaune</c>", "<v Bob>oui</v>", "&amp;", "&lt;3",
                                   "<00:00:01.280>déjà", "<i.loud>non</i>", "<lang fr>là</lang>",
                                   "<ruby>東京<rt>とうきょう</rt></ruby>", "&#x1F600;",
                                   "<b>très</i> bien</b>"};
-    const char **Words = Markup ? (Vtt ? WebVttMarkup : SubRipMarkup)
+    // clang-format on
+    const char **Words = Markup        ? (Vtt ? WebVttMarkup : SubRipMarkup)
         : !std::strcmp(Language, "ru") ? Russian
-        : !std::strcmp(Language, "ja")                ? Japanese
-                                                      : French;
+        : !std::strcmp(Language, "ja") ? Japanese
+                                       : French;
     std::mt19937 Random(1);
-    auto Between = [&](int Low, int High) {
-        return std::uniform_int_distribution<int>(Low, High)(Random);
-    };
+    auto Between
+        = [&](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); };
     std::vector<std::string> Texts(5000);
     for (std::string &Text : Texts) {
         for (int Line = Between(1, 2); Line > 0; --Line) {
@@ -87,8 +97,8 @@ int main(int argc, char *argv[])
         Stamp(From, Start);
         Stamp(To, Clock);
         const std::string &Text = LongLine ? Long : Texts[Between(0, 4999)];
-        Written += std::fprintf(Out, "%lld\r\n%s --> %s\r\n%s\r\n\r\n", Number, From, To,
-                                Text.c_str());
+        Written
+            += std::fprintf(Out, "%lld\r\n%s --> %s\r\n%s\r\n\r\n", Number, From, To, Text.c_str());
     }
     return std::fclose(Out) == 0 ? 0 : 1;
 }

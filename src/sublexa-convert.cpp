@@ -64,10 +64,7 @@ public:
     }
 
 protected:
-    void AddMessage(const QString &Text) override
-    {
-        Print(FLog, Text + u'\n');
-    }
+    void AddMessage(const QString &Text) override { Print(FLog, Text + u'\n'); }
 
     bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override
     {

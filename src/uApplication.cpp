@@ -14,11 +14,12 @@ namespace {
 QImage RawPicture(const QString &Name, QSize Size)
 {
     const QByteArray Pixels
-        = QResource(QStringLiteral(":/images/") + Name + QStringLiteral(".rgba")).uncompressedData();
+        = QResource(QStringLiteral(":/images/") + Name + QStringLiteral(".rgba"))
+              .uncompressedData();
     if (Pixels.size() != 4 * Size.width() * Size.height())
         return {};
-    return QImage(reinterpret_cast<const uchar *>(Pixels.constData()), Size.width(),
-                  Size.height(), QImage::Format_RGBA8888)
+    return QImage(reinterpret_cast<const uchar *>(Pixels.constData()), Size.width(), Size.height(),
+                  QImage::Format_RGBA8888)
         .copy();
 }
 
@@ -30,9 +31,10 @@ QPixmap BuiltInPicture(const QString &Name, QSize Size, qreal DevicePixelRatio)
         return QPixmap::fromImage(RawPicture(Name, Size));
     const QImage Dense = RawPicture(Name + QStringLiteral("@2x"), 2 * Size);
     const QSize Pixels = (QSizeF(Size) * DevicePixelRatio).toSize();
-    QPixmap Picture = QPixmap::fromImage(
-        Pixels == Dense.size() ? Dense
-                               : Dense.scaled(Pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap Picture
+        = QPixmap::fromImage(Pixels == Dense.size() ? Dense
+                                                    : Dense.scaled(Pixels, Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation));
     Picture.setDevicePixelRatio(DevicePixelRatio);
     return Picture;
 }

@@ -84,7 +84,8 @@ TReading Read(QByteArrayView Sample, uint CodePage)
             if (Pair && At + 1 == Sample.size())
                 break; // cut by the end of the sample
             const QByteArrayView Character = Sample.sliced(At, Pair ? 2 : 1);
-            const qsizetype Size = Table.WriteAsUtf8(Character, Genuine) - static_cast<char *>(Genuine);
+            const qsizetype Size
+                = Table.WriteAsUtf8(Character, Genuine) - static_cast<char *>(Genuine);
             if (Pair) {
                 ++Reading.DoubleByteCharacters;
                 if (QByteArrayView(Genuine, Size) == QByteArrayView(Default, DefaultSize)

@@ -5,8 +5,10 @@
 #include <optional>
 
 // The code pages a source without a byte-order mark may be written in: Windows' ANSI code pages.
+// clang-format off
 inline constexpr uint AnsiCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
                                          1252, 1253, 1254, 1255, 1256, 1257, 1258};
+// clang-format on
 
 // The code page that Sample, the start of a text without a mark and not UTF-8, is plainly written
 // in when that is another script than SystemCodePage's: Cyrillic, Greek, Hebrew, Arabic, Thai,

@@ -305,9 +305,10 @@ bool TConversion::AnalyseOnce(TNewFile &Output)
             if (CueText.KeepsAsItIs(Line)) {
                 FDest.Add(Line);
             } else {
-                const bool Written = CueText.Translate(Line, Translated,
-                                                       NextIsTiming || FSource.NextLine().isEmpty());
-                if (const QByteArrayView Settings = CueText.TakeWebVttSettings(); !Settings.isEmpty())
+                const bool Written = CueText.Translate(
+                    Line, Translated, NextIsTiming || FSource.NextLine().isEmpty());
+                if (const QByteArrayView Settings = CueText.TakeWebVttSettings();
+                    !Settings.isEmpty())
                     FDest.AddToTimingLine(Settings);
                 if (!Written)
                     continue; // left out, as if it were not there
@@ -495,8 +496,8 @@ void TConversion::ReportTimeError(qsizetype LineIndex, const QString &Detail, qi
         if (FTimeErrors == 2)
             AddMessage(QString());
         if (FTimeErrors - 1 <= MaxFurtherTimeErrors)
-            AddMessage(SFurtherTimeError.arg(LineIndex + 1).arg(Detail.front().toLower()
-                                                                + Detail.sliced(1) + Field));
+            AddMessage(SFurtherTimeError.arg(LineIndex + 1)
+                           .arg(Detail.front().toLower() + Detail.sliced(1) + Field));
         return;
     }
     AddMessage(QString());

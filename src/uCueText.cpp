@@ -58,10 +58,10 @@ char LowerAscii(char C)
 const THtmlReference *FindHtmlReference(QByteArrayView Name)
 {
     const THtmlReference *End = HtmlReferences + HtmlReferenceCount;
-    const THtmlReference *Found
-        = std::lower_bound(HtmlReferences, End, Name, [](const THtmlReference &R, QByteArrayView N) {
-              return QByteArrayView(R.Name).compare(N) < 0;
-          });
+    const THtmlReference *Found = std::lower_bound(HtmlReferences, End, Name,
+                                                   [](const THtmlReference &R, QByteArrayView N) {
+                                                       return QByteArrayView(R.Name).compare(N) < 0;
+                                                   });
     return Found != End && QByteArrayView(Found->Name) == Name ? Found : nullptr;
 }
 
@@ -395,7 +395,8 @@ void TCueText::TranslateFromSubRip(QByteArrayView Line, TCueWriter &Out)
                     I = End + 1;
                     continue;
                 }
-                if (Letter == 's' || (Name.size() == 4 && qstrnicmp(Name.data(), 4, "font", 4) == 0)) {
+                if (Letter == 's'
+                    || (Name.size() == 4 && qstrnicmp(Name.data(), 4, "font", 4) == 0)) {
                     I = End + 1; // no WebVTT counterpart: its text is kept
                     continue;
                 }
@@ -485,7 +486,8 @@ QByteArrayView TCueText::SubRipPlacement(QByteArrayView Settings)
         const qsizetype Dot = Text.indexOf('.');
         const QByteArrayView Whole = Dot < 0 ? Text : Text.first(Dot);
         const QByteArrayView Fraction = Dot < 0 ? QByteArrayView("0") : Text.sliced(Dot + 1);
-        return !Whole.isEmpty() && !Fraction.isEmpty() && std::all_of(Whole.begin(), Whole.end(), IsDigit)
+        return !Whole.isEmpty() && !Fraction.isEmpty()
+            && std::all_of(Whole.begin(), Whole.end(), IsDigit)
             && std::all_of(Fraction.begin(), Fraction.end(), IsDigit);
     };
     for (QByteArrayView Setting : Settings.toByteArray().simplified().split(' ')) {

@@ -10,8 +10,10 @@
 namespace {
 
 // Where packages of Wine's fonts put Tahoma (Debian's fonts-wine, then other distributions').
+// clang-format off
 const char *const TahomaFolders[] = {"/usr/share/wine/fonts", "/usr/share/fonts/wine-tahoma-fonts",
                                      "/usr/lib/wine/fonts"};
+// clang-format on
 
 } // namespace
 

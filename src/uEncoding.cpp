@@ -216,14 +216,15 @@ bool IsValidUtf8(QByteArrayView Bytes)
     // the lead of a character cut by the end of the 16, goes to the loop below.
     auto InRange = [](__m128i Bytes, uchar Low, uchar Count) {
         const __m128i Offsets = _mm_sub_epi8(Bytes, _mm_set1_epi8(char(Low)));
-        return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
-            _mm_min_epu8(Offsets, _mm_set1_epi8(char(Count - 1))), Offsets)));
+        return unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_min_epu8(Offsets, _mm_set1_epi8(char(Count - 1))), Offsets)));
     };
     unsigned Carry = 0; // the last 16 ended with a lead
     while (Size - I >= 16) {
         const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + I));
         const unsigned High = unsigned(_mm_movemask_epi8(Chunk));
-        const unsigned Leads = InRange(Chunk, 0xC2, 0x1E), Continuations = InRange(Chunk, 0x80, 0x40);
+        const unsigned Leads = InRange(Chunk, 0xC2, 0x1E),
+                       Continuations = InRange(Chunk, 0x80, 0x40);
         // Without a branch on the bytes: which chunks hold accents is not predictable.
         if ((((Leads | Continuations) ^ High) | (Continuations ^ (((Leads << 1) | Carry) & 0xFFFF)))
             == 0) {
@@ -267,7 +268,8 @@ qsizetype CompleteUtf8Length(QByteArrayView Bytes)
 qsizetype AppendUnicodeAsUtf8(QByteArrayView Bytes, QStringConverter::Encoding Encoding, bool Final,
                               QByteArray &Out)
 {
-    const bool Utf16 = Encoding == QStringConverter::Utf16LE || Encoding == QStringConverter::Utf16BE;
+    const bool Utf16
+        = Encoding == QStringConverter::Utf16LE || Encoding == QStringConverter::Utf16BE;
     const bool LittleEndian
         = Encoding == QStringConverter::Utf16LE || Encoding == QStringConverter::Utf32LE;
     const qsizetype UnitSize = Utf16 ? 2 : 4;
@@ -281,8 +283,8 @@ qsizetype AppendUnicodeAsUtf8(QByteArrayView Bytes, QStringConverter::Encoding E
                 --Units; // it waits for its pair
         }
         // No byte-order mark is taken from a block's start: the text's own was read before it.
-        constexpr auto Flags = QStringConverter::Flag::Stateless
-            | QStringConverter::Flag::ConvertInitialBom;
+        constexpr auto Flags
+            = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
         QStringDecoder Decoder(Encoding, Flags);
         QStringEncoder Encoder(QStringConverter::Utf8, Flags);
         Out += Encoder.encode(Decoder.decode(Bytes.first(2 * Units)));
@@ -294,7 +296,8 @@ qsizetype AppendUnicodeAsUtf8(QByteArrayView Bytes, QStringConverter::Encoding E
             const char32_t Code = LittleEndian
                 ? char32_t(Unit[0]) | Unit[1] << 8 | Unit[2] << 16 | char32_t(Unit[3]) << 24
                 : char32_t(Unit[3]) | Unit[2] << 8 | Unit[1] << 16 | char32_t(Unit[0]) << 24;
-            At = WriteUtf8(Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF) ? 0xFFFD : Code, At);
+            At = WriteUtf8(Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF) ? 0xFFFD : Code,
+                           At);
         }
         Out.resize(At - Out.constData());
     }

@@ -4,6 +4,7 @@
 
 QString FileErrorText(TFileError Error)
 {
+    // clang-format off
     static const struct
     {
         TFileError Error;
@@ -23,6 +24,7 @@ QString FileErrorText(TFileError Error)
         {feOtherDevice, SErrorOtherDevice}, {feTooManyLinksToFile, SErrorTooManyLinksToFile},
         {feNetwork, SErrorNetwork}
     };
+    // clang-format on
     for (const auto &[Reason, Text] : Texts)
         if (Reason == Error)
             return Text;

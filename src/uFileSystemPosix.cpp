@@ -168,6 +168,7 @@ TSystemError TSystemError::Last()
 
 TFileError FileErrorOf(TErrorCode Code)
 {
+    // clang-format off
     static const struct
     {
         int Code;
@@ -188,6 +189,7 @@ TFileError FileErrorOf(TErrorCode Code)
         {ETIMEDOUT, feNetwork}, {EHOSTDOWN, feNetwork}, {EHOSTUNREACH, feNetwork},
         {ENETDOWN, feNetwork}, {ENETUNREACH, feNetwork}
     };
+    // clang-format on
     for (const auto &[ErrorCode, Error] : Errors)
         if (ErrorCode == Code)
             return Error;
@@ -216,6 +218,7 @@ uint SystemCodePage()
 // character, private or not), Windows' own.
 TAnsiCodePage LoadCodePage(uint CodePage)
 {
+    // clang-format off
     static const struct
     {
         uint CodePage;
@@ -229,6 +232,7 @@ TAnsiCodePage LoadCodePage(uint CodePage)
         {1255, 0xDD, 0xF891}, {1255, 0xDE, 0xF892}, {1255, 0xDF, 0xF893}, {1255, 0xFB, 0xF894},
         {1255, 0xFC, 0xF895}, {1255, 0xFF, 0xF896}, {1257, 0xA1, 0xF8FC}, {1257, 0xA5, 0xF8FD}
     };
+    // clang-format on
     QStringDecoder Decoder(("windows-" + QByteArray::number(CodePage)).constData(),
                            QStringConverter::Flag::Stateless);
     return TAnsiCodePage(CodePage, [&](QByteArrayView Bytes) -> QString {

@@ -38,8 +38,8 @@ TNativePath NativePathOf(const QString &Path)
     }
     std::wstring Full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD Length = ::GetFullPathNameW(Given.c_str(), DWORD(Full.size()), Full.data(),
-                                                nullptr);
+        const DWORD Length
+            = ::GetFullPathNameW(Given.c_str(), DWORD(Full.size()), Full.data(), nullptr);
         if (Length == 0) {
             Native.Path = Given;
             return Native;
@@ -78,9 +78,9 @@ HANDLE CreateUniqueFile(const std::wstring &Folder, DWORD Attributes, std::wstri
             + Wide(QString::number(QRandomGenerator::global()->generate(), 36));
         // Shared for deletion only: the console's stop handler can then remove it while it is
         // open.
-        const HANDLE File = ::CreateFileW(Name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                          FILE_SHARE_DELETE, nullptr, CREATE_NEW, Attributes,
-                                          nullptr);
+        const HANDLE File
+            = ::CreateFileW(Name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                            nullptr, CREATE_NEW, Attributes, nullptr);
         if (File != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return File;
     }
@@ -142,6 +142,7 @@ TSystemError TSystemError::Last()
 
 TFileError FileErrorOf(TErrorCode Code)
 {
+    // clang-format off
     static const struct
     {
         DWORD Code;
@@ -171,6 +172,7 @@ TFileError FileErrorOf(TErrorCode Code)
         {ERROR_SEM_TIMEOUT, feNetwork},
         {1295, feQuota} // ERROR_DISK_QUOTA_EXCEEDED, which MinGW's headers lack
     };
+    // clang-format on
     for (const auto &[ErrorCode, Error] : Errors)
         if (ErrorCode == Code)
             return Error;

@@ -79,8 +79,8 @@ void TFormMain::FormCreate()
     // Laid out for Tahoma; where it is missing (Wine without its fonts), the system's own
     // sans-serif, never a serif fallback.
     QFont Font = font();
-    Font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("MS Shell Dlg 2"),
-                      QStringLiteral("Segoe UI")});
+    Font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Segoe UI")});
     Font.setStyleHint(QFont::SansSerif);
     setFont(Font);
     setBackgroundRole(QPalette::Button);
@@ -298,7 +298,8 @@ void TFormMain::dropEvent(QDropEvent *Event)
         Files << LocalFileName(Url);
     // As the shell posts its drop message: the drop ends first, so that the program it came
     // from is not kept waiting while the run, and perhaps its name prompt, goes on.
-    QMetaObject::invokeMethod(this, [this, Files] { OpenFiles(Files); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, Files] { OpenFiles(Files); }, Qt::QueuedConnection);
 }
 
 void TFormMain::OpenFiles(const QStringList &Files)

@@ -47,7 +47,8 @@ inline QString CodePageName(uint CodePage)
                    {1258, "vietnamien"}};
     for (const auto &Script : Scripts)
         if (Script.CodePage == CodePage)
-            return SCodePage.arg(CodePage) + QStringLiteral(" (%1)").arg(QString::fromUtf8(Script.Script));
+            return SCodePage.arg(CodePage)
+                + QStringLiteral(" (%1)").arg(QString::fromUtf8(Script.Script));
     return SCodePage.arg(CodePage);
 }
 inline const QString SNoTimingLine
@@ -75,8 +76,7 @@ inline const QString SFirstField = QStringLiteral("1er");
 inline const QString SSecondField = QStringLiteral("2ème");
 inline const QString STimeField = QStringLiteral(" champ de temps : ");
 inline const QString SFurtherTimeError = QStringLiteral("Ligne %1 : %2");
-inline const QString SMoreTimeErrors
-    = QStringLiteral("Et %1 autres champs de temps erronés.");
+inline const QString SMoreTimeErrors = QStringLiteral("Et %1 autres champs de temps erronés.");
 
 // Error reports
 inline const QString SFieldNumberInvalid
@@ -108,14 +108,15 @@ inline const QString SErrorQuota = QStringLiteral("Quota de disque dépassé.");
 inline const QString SErrorNoMemory = QStringLiteral("Mémoire insuffisante.");
 inline const QString SErrorBrokenPipe = QStringLiteral("Le canal de communication a été fermé.");
 inline const QString SErrorIsPipe = QStringLiteral("Le nom désigne un tube nommé, pas un fichier.");
-inline const QString SErrorIsDevice = QStringLiteral("Le nom désigne un périphérique, pas un fichier.");
+inline const QString SErrorIsDevice
+    = QStringLiteral("Le nom désigne un périphérique, pas un fichier.");
 inline const QString SErrorIsSocket = QStringLiteral("Le nom désigne un socket, pas un fichier.");
-inline const QString SErrorInUse
-    = QStringLiteral("Le fichier est utilisé par un autre programme.");
+inline const QString SErrorInUse = QStringLiteral("Le fichier est utilisé par un autre programme.");
 inline const QString SErrorTooManyOpenFiles = QStringLiteral("Trop de fichiers sont ouverts.");
 inline const QString SErrorNoDevice
     = QStringLiteral("Le périphérique est introuvable ou n'est pas prêt.");
-inline const QString SErrorBadDescriptor = QStringLiteral("Le descripteur de fichier est invalide.");
+inline const QString SErrorBadDescriptor
+    = QStringLiteral("Le descripteur de fichier est invalide.");
 inline const QString SErrorBusy = QStringLiteral("Le fichier ou le périphérique est occupé.");
 inline const QString SErrorTryAgain
     = QStringLiteral("La ressource est momentanément indisponible.");

@@ -29,8 +29,8 @@ qsizetype ScanLine(const char *Data, qsizetype From, qsizetype Size, qsizetype &
     const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n'), Minus = _mm_set1_epi8('-');
     for (; Size - At >= 16; At += 16) {
         const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(Data + At));
-        const unsigned Breaks = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf))));
+        const unsigned Breaks = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Bytes, Cr), _mm_cmpeq_epi8(Bytes, Lf))));
         unsigned Dashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Bytes, Minus)));
         if (Breaks)
             Dashes &= (1u << qCountTrailingZeroBits(Breaks)) - 1;
@@ -179,11 +179,13 @@ bool TSourceText::Fill()
     FOffset += Got;
     FEnd = Got < BlockSize; // a short count: the end was seen
     if (Wide)
-        FCarry.remove(0, AppendUnicodeAsUtf8(FCarry, FMark == tmUtf16LE   ? QStringConverter::Utf16LE
-                                                     : FMark == tmUtf16BE ? QStringConverter::Utf16BE
-                                                     : FMark == tmUtf32LE ? QStringConverter::Utf32LE
-                                                                          : QStringConverter::Utf32BE,
-                                             FEnd, FBuffer));
+        FCarry.remove(0,
+                      AppendUnicodeAsUtf8(FCarry,
+                                          FMark == tmUtf16LE       ? QStringConverter::Utf16LE
+                                              : FMark == tmUtf16BE ? QStringConverter::Utf16BE
+                                              : FMark == tmUtf32LE ? QStringConverter::Utf32LE
+                                                                   : QStringConverter::Utf32BE,
+                                          FEnd, FBuffer));
     else if (FCheckUtf8)
         CheckRead();
     return FBuffer.size() > Old || !FEnd;
@@ -199,9 +201,9 @@ TSourceText::TSpan TSourceText::ReadLine()
         const bool Whole = Break < Size && !(Data[Break] == '\r' && Break + 1 == Size && !FEnd);
         if (Whole || (FEnd && FScan < Size)) {
             const TSpan Line {FScan, Break, FArrow < 0 ? -1 : FArrow - FScan, true};
-            FScan = Break + (Whole ? 1 + (Data[Break] == '\r' && Break + 1 < Size
-                                          && Data[Break + 1] == '\n')
-                                   : 0);
+            FScan = Break
+                + (Whole ? 1 + (Data[Break] == '\r' && Break + 1 < Size && Data[Break + 1] == '\n')
+                         : 0);
             FSearch = FScan;
             FArrow = -1;
             return Line;

@@ -88,11 +88,11 @@ private:
     bool FCheckedAsRead = false;
 
     QByteArray FBuffer; // text read and still needed: the current line, the next one, the rest
-    qsizetype FScan = 0;   // where the next line starts
+    qsizetype FScan = 0; // where the next line starts
     qsizetype FSearch = 0; // where the search for its end goes on
     qsizetype FChecked = 0; // where the UTF-8 check goes on
-    qsizetype FOffset = 0;  // in the file, of what Fill() reads next
-    QByteArray FCarry;     // UTF-16 or UTF-32 bytes that did not make a whole character yet
+    qsizetype FOffset = 0; // in the file, of what Fill() reads next
+    QByteArray FCarry; // UTF-16 or UTF-32 bytes that did not make a whole character yet
     bool FEnd = false;
     qsizetype FArrow = -1; // in the buffer, of the line being read
     TSpan FLine, FNext;

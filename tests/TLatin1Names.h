@@ -39,7 +39,8 @@ private:
     void Write(const QByteArray &Name, const QByteArray &Bytes) const
     {
         FILE *File = fopen(FFolder + Name, "w");
-        if (!File || fwrite(Bytes.constData(), 1, size_t(Bytes.size()), File) != size_t(Bytes.size()))
+        if (!File
+            || fwrite(Bytes.constData(), 1, size_t(Bytes.size()), File) != size_t(Bytes.size()))
             qFatal("cannot write %s", Name.constData());
         fclose(File);
     }

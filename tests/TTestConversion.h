@@ -53,8 +53,7 @@ public:
         File.close();
         FSource.Open(Name);
         FSource.Examine(false);
-        while (FSource.LineIndex() < Index && FSource.Advance()) {
-        }
+        while (FSource.LineIndex() < Index && FSource.Advance()) { }
     }
 
     // Runs OpenSubtitleFile as an event handler would: "converted", "not converted", "abort",

@@ -24,7 +24,8 @@ static int Plays(const char *What)
     const char *List = getenv("SUBLEXA_SHIM");
     size_t Length = strlen(What);
     for (const char *P = List; P && *P; P = strchr(P, ',') ? strchr(P, ',') + 1 : NULL)
-        if (strncmp(P, What, Length) == 0 && (P[Length] == ',' || P[Length] == '\0' || P[Length] == '='))
+        if (strncmp(P, What, Length) == 0
+            && (P[Length] == ',' || P[Length] == '\0' || P[Length] == '='))
             return 1;
     return 0;
 }
@@ -64,7 +65,8 @@ static int OpenWith(const char *Name, const char *Path, int Flags, mode_t Mode)
         va_list Arguments;                                                                         \
         va_start(Arguments, Flags);                                                                \
         mode_t Mode = (Flags & O_CREAT) || (Flags & O_TMPFILE) == O_TMPFILE                        \
-            ? va_arg(Arguments, mode_t) : 0;                                                       \
+            ? va_arg(Arguments, mode_t)                                                            \
+            : 0;                                                                                   \
         va_end(Arguments);                                                                         \
         return OpenWith(#Name, Path, Flags, Mode);                                                 \
     }

@@ -52,8 +52,8 @@ void TCliTest::ConvertsEveryFile()
                         "- Analyse...\n- Analyse terminée.\n- Sauvegarde du fichier \"%2\"...\n"
                         "- Sauvegarde terminée.\n\nConversion terminée avec SUCCÈS.\n";
     QCOMPARE(QString::fromUtf8(Result.Out),
-             QString::fromUtf8(LogLines((Log.arg("a.vtt", "a.srt") + "\n"
-                                         + Log.arg("b.vtt", "b.srt")).toUtf8())));
+             QString::fromUtf8(LogLines(
+                 (Log.arg("a.vtt", "a.srt") + "\n" + Log.arg("b.vtt", "b.srt")).toUtf8())));
     QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);
     QCOMPARE(ReadAll(Path("b.srt")), SimpleSrt);
 }
@@ -62,9 +62,12 @@ void TCliTest::ReadsTheExtensionOfTheNameWherever_data()
 {
     QTest::addColumn<QString>("Source");
     QTest::addColumn<QString>("Output");
-    QTest::newRow("in the current folder") << ".vtt" << ".srt";
-    QTest::newRow("in a folder") << "d/.vtt" << "d/.srt";
-    QTest::newRow("a dot in the folder's name") << "d.vtt/a" << "";
+    QTest::newRow("in the current folder") << ".vtt"
+                                           << ".srt";
+    QTest::newRow("in a folder") << "d/.vtt"
+                                 << "d/.srt";
+    QTest::newRow("a dot in the folder's name") << "d.vtt/a"
+                                                << "";
 }
 
 // The extension is the name's own, wherever the name is given: the same name, the same result.
@@ -161,9 +164,9 @@ void TCliTest::KeepsBothWithTheNextFreeName()
     QCOMPARE(ReadAll(Path("b (2).srt")), SimpleSrt);
     QCOMPARE(ReadAll(Path("a.srt")), QByteArray("old"));
     QCOMPARE(ReadAll(Path("a (2).srt")), QByteArray("older"));
-    QCOMPARE(EntriesOf(FFolder->path()),
-             QStringList({"a (2).srt", "a (3).srt", "a.srt", "a.vtt", "b (2).srt", "b.srt",
-                          "b.vtt"}));
+    QCOMPARE(
+        EntriesOf(FFolder->path()),
+        QStringList({"a (2).srt", "a (3).srt", "a.srt", "a.vtt", "b (2).srt", "b.srt", "b.vtt"}));
 }
 
 // Through a pipe the log's lines end as the platform's text files do: CR LF on Windows, LF on
@@ -211,8 +214,8 @@ void TCliTest::ReadsTheLocalesAnsiCodePage_data()
     QTest::addColumn<QString>("Locale");
     QTest::addColumn<QByteArray>("Text"); // in the locale's ANSI code page
     QTest::addColumn<QString>("Expected");
-    QTest::newRow("Russian, 1251") << "ru_RU.UTF-8" << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2")
-                                   << QString::fromUtf8("Привет");
+    QTest::newRow("Russian, 1251")
+        << "ru_RU.UTF-8" << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << QString::fromUtf8("Привет");
     QTest::newRow("Polish, 1250") << "pl_PL.UTF-8" << QByteArray("Za\xbf\xf3\xb3\xe6")
                                   << QString::fromUtf8("Zażółć");
     QTest::newRow("Greek, 1253") << "el_GR" << QByteArray("\xe3\xe5\xe9\xdc")
@@ -232,8 +235,9 @@ void TCliTest::ReadsTheLocalesAnsiCodePage_data()
         << "ru_RU.UTF-8" << QByteArray("Je ne sais pas quoi dire, d\xe9j\xe0 l\xe0 ou pas ?")
         << QString::fromUtf8("Je ne sais pas quoi dire, déjà là ou pas ?");
     QTest::newRow("Japanese, 932, a Russian file")
-        << "ja_JP.UTF-8" << QByteArray("\xdf \xed\xe5 \xe7\xed\xe0\xfe, \xf7\xf2\xee "
-                                       "\xf1\xea\xe0\xe7\xe0\xf2\xfc.")
+        << "ja_JP.UTF-8"
+        << QByteArray("\xdf \xed\xe5 \xe7\xed\xe0\xfe, \xf7\xf2\xee "
+                      "\xf1\xea\xe0\xe7\xe0\xf2\xfc.")
         << QString::fromUtf8("Я не знаю, что сказать.");
 }
 
@@ -274,15 +278,18 @@ void TCliTest::ReadsAnotherScriptsCodePage_data()
                                            "système (Windows-1252) : il est lu en Windows-1251 "
                                            "(cyrillique).");
     QTest::newRow("Russian, found") << QStringList() << Russian << Cyrillic << Told;
-    QTest::newRow("Russian, auto") << QStringList({"--encoding", "auto"}) << Russian << Cyrillic
-                                   << Told;
-    QTest::newRow("Russian, asked for") << QStringList({"--encoding=windows-1251"}) << Russian
-                                        << Cyrillic << QString();
-    QTest::newRow("French") << QStringList() << QByteArray("D\xe9j\xe0 l\xe0, \xe7" "a va ?")
+    QTest::newRow("Russian, auto")
+        << QStringList({"--encoding", "auto"}) << Russian << Cyrillic << Told;
+    QTest::newRow("Russian, asked for")
+        << QStringList({"--encoding=windows-1251"}) << Russian << Cyrillic << QString();
+    QTest::newRow("French") << QStringList()
+                            << QByteArray("D\xe9j\xe0 l\xe0, \xe7"
+                                          "a va ?")
                             << QString::fromUtf8("Déjà là, ça va ?") << QString();
-    QTest::newRow("Polish, asked for")
-        << QStringList({"--encoding", "CP1250"}) << QByteArray("\xb3\xf3" "d\xbf")
-        << QString::fromUtf8("łódż") << QString();
+    QTest::newRow("Polish, asked for") << QStringList({"--encoding", "CP1250"})
+                                       << QByteArray("\xb3\xf3"
+                                                     "d\xbf")
+                                       << QString::fromUtf8("łódż") << QString();
 }
 
 void TCliTest::ReadsAnotherScriptsCodePage()
@@ -336,8 +343,8 @@ void TCliTest::TellsHelpAndVersion()
     QCOMPARE(Result.Out, LogLines("Sublexa 1.0.0\n"));
     Result = Run({"--help"});
     QCOMPARE(Result.Status, 0);
-    QVERIFY(Result.Out.startsWith(
-        LogLines("Utilisation : sublexa-convert [OPTION]... FICHIER...\n")));
+    QVERIFY(
+        Result.Out.startsWith(LogLines("Utilisation : sublexa-convert [OPTION]... FICHIER...\n")));
     QVERIFY(Result.Out.contains("--keep-both")); // as the manual page has it
 }
 

@@ -42,8 +42,8 @@ QByteArray SubRip(const QStringList &Sentences)
     QByteArray Text;
     for (int I = 0; I < Sentences.size(); ++I)
         Text += QByteArray::number(I + 1) + "\r\n00:00:0" + QByteArray::number(I % 10)
-            + ",000 --> 00:00:0" + QByteArray::number(I % 10) + ",900\r\n"
-            + Sentences[I].toUtf8() + "\r\n\r\n";
+            + ",000 --> 00:00:0" + QByteArray::number(I % 10) + ",900\r\n" + Sentences[I].toUtf8()
+            + "\r\n\r\n";
     return Text;
 }
 
@@ -60,6 +60,7 @@ void TCodePageGuessTest::ReadsEachCodePage_data()
         const char *Name;
         QStringList Sentences; // the first alone, the first three, all of them
     };
+    // clang-format off
     const TLanguage Languages[] = {
         {874, "Thai", {"ฉันไม่รู้จะพูดอะไร", "คุณไปอยู่ไหนมาทั้งคืน", "เราตามหาคุณทุกที่", "พรุ่งนี้เจอกันนะ", "ขอบคุณมาก", "สวัสดีครับ"}},
         {932, "Japanese", {"こんにちは", "何と言えばいいかわからない。", "一晩中どこにいたの？", "みんなで探したんだよ！", "明日また会おう。", "ありがとう。"}},
@@ -76,12 +77,12 @@ void TCodePageGuessTest::ReadsEachCodePage_data()
         {1257, "Lithuanian", {"Labas, kaip sekasi?", "Nežinau, ką pasakyti.", "Kur buvai visą naktį?", "Mes tavęs ieškojome visur!", "Iki rytojaus.", "Labai ačiū."}},
         {1258, "Vietnamese", {"Xin chao", "Toi khong biet noi gi.", "Ban o dau ca dem?", "Chung toi tim ban khap noi!", "Hen gap lai ngay mai.", "Cam on rat nhieu."}},
     };
+    // clang-format on
     for (const uint System : {1252u, 1251u, 932u})
         for (const TLanguage &Language : Languages)
             for (const int Count : {1, 3, 6}) {
-                const QByteArray Sample
-                    = Encoded(QString::fromUtf8(SubRip(Language.Sentences.first(Count))),
-                              Language.CodePage);
+                const QByteArray Sample = Encoded(
+                    QString::fromUtf8(SubRip(Language.Sentences.first(Count))), Language.CodePage);
                 // Where the bytes alone cannot tell: Turkish in 1252 reads as Icelandic letters
                 // would; Baltic and Vietnamese have no reading of their own here. A system of
                 // another alphabet or of two-byte characters reads these as letters of its own:
@@ -90,21 +91,24 @@ void TCodePageGuessTest::ReadsEachCodePage_data()
                     = {{1253, 1251}, {1255, 1251}, {1256, 1251}, {874, 932}, {936, 932},
                        {950, 932},   {1253, 932},  {1254, 932},  {1256, 932}};
                 const bool Told = Language.CodePage != System
-                    && !(Language.CodePage == 1254 && System == 1252)
-                    && Language.CodePage != 1257 && Language.CodePage != 1258
+                    && !(Language.CodePage == 1254 && System == 1252) && Language.CodePage != 1257
+                    && Language.CodePage != 1258
                     && !(Count == 1 && OneCueTooLittle.contains({Language.CodePage, System}));
                 QTest::addRow("%s, %d cue(s), on %u", Language.Name, Count, System)
                     << System << Language.CodePage << Sample << (Told ? Language.CodePage : 0u);
             }
     // A cue of a word or two gives the detector too little to tell one script from another: in
     // doubt, the system's code page.
-    for (const auto &[CodePage, Word] : {std::pair {1255u, "שלום!"}, {1256u, "مرحبا!"},
-                                         {874u, "สวัสดีครับ"}, {936u, "你好，朋友。"},
-                                         {949u, "안녕하세요"}, {1251u, "Привет!"},
+    for (const auto &[CodePage, Word] : {std::pair {1255u, "שלום!"},
+                                         {1256u, "مرحبا!"},
+                                         {874u, "สวัสดีครับ"},
+                                         {936u, "你好，朋友。"},
+                                         {949u, "안녕하세요"},
+                                         {1251u, "Привет!"},
                                          {1253u, "Γεια σου!"}})
         QTest::addRow("one word in %u, on 1252", CodePage)
-            << 1252u << CodePage << Encoded(QString::fromUtf8(SubRip({QString::fromUtf8(Word)})), CodePage)
-            << 0u;
+            << 1252u << CodePage
+            << Encoded(QString::fromUtf8(SubRip({QString::fromUtf8(Word)})), CodePage) << 0u;
 }
 
 void TCodePageGuessTest::ReadsEachCodePage()
@@ -120,33 +124,37 @@ void TCodePageGuessTest::ReadsEachCodePage()
 void TCodePageGuessTest::NeverReadsWesternTextOtherwise_data()
 {
     QTest::addColumn<QByteArray>("Sample");
-    for (const QString &Folder : {QStringLiteral(SUBLEXA_CORPUS), QStringLiteral(SUBLEXA_PEER_FIXTURES)}) {
+    for (const QString &Folder :
+         {QStringLiteral(SUBLEXA_CORPUS), QStringLiteral(SUBLEXA_PEER_FIXTURES)}) {
         QDirIterator It(Folder, QDir::Files, QDirIterator::Subdirectories);
         while (It.hasNext()) {
             const QString Name = It.next();
             const QByteArray Bytes = ReadAll(Name);
-            if (Name.contains("1252") || (!Name.endsWith(".md") && !Bytes.isValidUtf8()
-                                          && !Name.contains("hebrew") && !Name.contains("gb2312")))
+            if (Name.contains("1252")
+                || (!Name.endsWith(".md") && !Bytes.isValidUtf8() && !Name.contains("hebrew")
+                    && !Name.contains("gb2312")))
                 QTest::newRow(qPrintable(QFileInfo(Name).fileName())) << Bytes;
         }
     }
-    const QStringList Words = QString::fromUtf8(
-        // French, German, Spanish, Portuguese, Italian, Dutch
-        "été déjà où à ça très garçon naïve cœur Noël français hôtel crème après "
-        "Grüße größer über schön Mädchen Straße weiß Äpfel Öl müssen "
-        "año señor niño mañana canción ¿Qué? ¡Olé! pingüino corazón "
-        "não ação coração você está pão informação irmã avô "
-        "perché città più così caffè università "
-        "één reünie ideeën café"
-        // Danish, Swedish, Norwegian, Finnish, Icelandic
-        " ærø Øst blåbær på færdig søster "
-        " åka fåtölj här sjö räksmörgås "
-        " Ærlig brød hjørne blå "
-        " hyvää päivää kiitos yö Äiti työ "
-        " Þú ég það já Ísland við eða þér Ó Æ æði föður")
-                                    .split(u' ', Qt::SkipEmptyParts);
-    const QStringList Plain = {"Paris", "Jean", "OK", "Bonjour", "Hallo", "yes", "Mr", "1984",
-                               "42", "-", "...", "!", "Hamburg", "Oslo", "NASA", "Reykjavík"};
+    const QStringList Words
+        = QString::fromUtf8(
+              // French, German, Spanish, Portuguese, Italian, Dutch
+              "été déjà où à ça très garçon naïve cœur Noël français hôtel crème après "
+              "Grüße größer über schön Mädchen Straße weiß Äpfel Öl müssen "
+              "año señor niño mañana canción ¿Qué? ¡Olé! pingüino corazón "
+              "não ação coração você está pão informação irmã avô "
+              "perché città più così caffè università "
+              "één reünie ideeën café"
+              // Danish, Swedish, Norwegian, Finnish, Icelandic
+              " ærø Øst blåbær på færdig søster "
+              " åka fåtölj här sjö räksmörgås "
+              " Ærlig brød hjørne blå "
+              " hyvää päivää kiitos yö Äiti työ "
+              " Þú ég það já Ísland við eða þér Ó Æ æði föður")
+              .split(u' ', Qt::SkipEmptyParts);
+    const QStringList Plain
+        = {"Paris", "Jean", "OK",  "Bonjour", "Hallo",   "yes",  "Mr",   "1984",
+           "42",    "-",    "...", "!",       "Hamburg", "Oslo", "NASA", "Reykjavík"};
     std::mt19937 Random(20261218);
     for (int File = 0; File < 2000; ++File) {
         QStringList Cues;
@@ -178,6 +186,7 @@ void TCodePageGuessTest::KeepsTheSystemsOwnScript_data()
 {
     QTest::addColumn<uint>("System");
     QTest::addColumn<QByteArray>("Sample");
+    // clang-format off
     const std::pair<uint, QStringList> Scripts[] = {
         {1251, QString::fromUtf8("Привет да нет спасибо Москва Иван ЧТО где когда "
                                  "хорошо пожалуйста 2024 OK ну ёлки Жизнь щука")
@@ -185,6 +194,7 @@ void TCodePageGuessTest::KeepsTheSystemsOwnScript_data()
         {932, QString::fromUtf8("こんにちは ありがとう 東京 はい いいえ カメラ 日本語 OK 2024 "
                                 "ラーメン 先生 すみません ＡＢＣ 「本当？」")
                   .split(u' ')}};
+    // clang-format on
     std::mt19937 Random(932);
     for (const auto &[System, Words] : Scripts)
         for (int File = 0; File < 1000; ++File) {
@@ -231,7 +241,8 @@ void TCodePageGuessTest::NamesCodePages()
     QCOMPARE(CodePageNamed(u"cp1251"), std::optional<uint>(1251));
     QCOMPARE(CodePageNamed(u"Windows-1251"), std::optional<uint>(1251));
     QCOMPARE(CodePageNamed(u"CP932"), std::optional<uint>(932));
-    for (const char16_t *Unknown : {u"1259", u"utf-8", u"koi8-r", u"", u"cp", u"+1251", u"windows1251"})
+    for (const char16_t *Unknown :
+         {u"1259", u"utf-8", u"koi8-r", u"", u"cp", u"+1251", u"windows1251"})
         QCOMPARE(CodePageNamed(Unknown), std::nullopt);
 }
 

@@ -42,7 +42,6 @@ private:
     std::unique_ptr<QTemporaryDir> FFolder;
 };
 
-
 void TConversionRunTest::init()
 {
     FFolder = std::make_unique<QTemporaryDir>();
@@ -195,8 +194,8 @@ void TConversionRunTest::ConvertsBackAndForth()
 void TConversionRunTest::Encodings_data()
 {
     QTest::addColumn<QString>("Variant");
-    for (const char *Variant : {"utf8", "utf8-bom", "utf16le", "utf16be", "utf32le", "utf32be", "cp1252",
-                                "cp1251", "cp1253", "cp1255", "cp1256", "cp932", "cp936"})
+    for (const char *Variant : {"utf8", "utf8-bom", "utf16le", "utf16be", "utf32le", "utf32be",
+                                "cp1252", "cp1251", "cp1253", "cp1255", "cp1256", "cp932", "cp936"})
         QTest::newRow(Variant) << QString(Variant);
 }
 
@@ -234,7 +233,8 @@ void TConversionRunTest::WritesReferencesInTheSourcesEncoding()
     QByteArray Output = "1\r\n00:00:01,000 --> 00:00:02,000\r\n" + Expected + "\r\n";
     if (QByteArrayView(QTest::currentDataTag()).endsWith("late")) {
         for (int Cue = 2; Cue <= 40000; ++Cue) {
-            Source += "\n00:01.000 --> 00:02.000\n" + QByteArray(Cue == 40000 ? "\xe9" : "x") + "\n";
+            Source
+                += "\n00:01.000 --> 00:02.000\n" + QByteArray(Cue == 40000 ? "\xe9" : "x") + "\n";
             Output += "\r\n" + QByteArray::number(Cue) + "\r\n00:00:01,000 --> 00:00:02,000\r\n"
                 + (Cue == 40000 ? "\xe9" : "x") + "\r\n";
         }

@@ -40,7 +40,8 @@ void TCuePassTest::WorkedExamples_data()
     // SubRip coordinates right after milliseconds of two digits, as go-astisub's fixtures have
     // them: read as ffmpeg reads them.
     QTest::newRow("coordinates after short milliseconds")
-        << "coordinates-after-short-ms.srt" << "coordinates-after-short-ms.expected.vtt";
+        << "coordinates-after-short-ms.srt"
+        << "coordinates-after-short-ms.expected.vtt";
 }
 
 void TCuePassTest::WorkedExamples()
@@ -94,13 +95,13 @@ void TCuePassTest::Converts_data()
         << ".vtt" << Head + "A\nB\n00:03.000 --> 00:04.000\nC"
         << Cue1 + "A\r\nB\r\n\r\n" + Cue2 + "C\r\n";
     QTest::newRow("line between two timing lines is the first cue's text")
-        << ".vtt" << Head + "B\n00:03.000 --> 00:04.000\nC"
-        << Cue1 + "B\r\n\r\n" + Cue2 + "C\r\n";
+        << ".vtt" << Head + "B\n00:03.000 --> 00:04.000\nC" << Cue1 + "B\r\n\r\n" + Cue2 + "C\r\n";
     // As SubRip readers read it: the number before a timing line is the next cue's.
     QTest::newRow("SubRip cues without blank lines between them")
-        << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> "
-                                "00:00:04,000\nB\n 3 \n00:00:05,000 --> 00:00:06,000\n4 you\n"
-                                "00:00:07,000 --> 00:00:08,000\nD\n")
+        << ".srt"
+        << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> "
+                      "00:00:04,000\nB\n 3 \n00:00:05,000 --> 00:00:06,000\n4 you\n"
+                      "00:00:07,000 --> 00:00:08,000\nD\n")
         << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n\r\n"
                       "2\r\n00:00:03.000 --> 00:00:04.000\r\nB\r\n\r\n"
                       "3\r\n00:00:05.000 --> 00:00:06.000\r\n4 you\r\n\r\n"
@@ -118,16 +119,19 @@ void TCuePassTest::Converts_data()
         << ".srt" << QByteArray("1\n100:00:00,000 --> 0100:00:01,000\nA\n")
         << QByteArray("WEBVTT\r\n\r\n1\r\n100:00:00.000 --> 100:00:01.000\r\nA\r\n");
     QTest::newRow("two-digit milliseconds before SubRip coordinates")
-        << ".srt" << QByteArray("1\n00:05:01,77  X1:40 X2:600 Y1:20 Y2:50 --> "
-                                "00:05:03,7 X1:40 X2:600 Y1:20 Y2:50\nA\n")
+        << ".srt"
+        << QByteArray("1\n00:05:01,77  X1:40 X2:600 Y1:20 Y2:50 --> "
+                      "00:05:03,7 X1:40 X2:600 Y1:20 Y2:50\nA\n")
         << QByteArray("WEBVTT\r\n\r\n1\r\n00:05:01.077 --> 00:05:03.007\r\nA\r\n");
     QTest::newRow("blank lines inside a SubRip cue left out of WebVTT")
-        << ".srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\n\nB\n\n2\n"
-                                "00:00:03,000 --> 00:00:04,000\nC\n\n")
+        << ".srt"
+        << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nA\n\n\nB\n\n2\n"
+                      "00:00:03,000 --> 00:00:04,000\nC\n\n")
         << QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\nB\r\n\r\n"
                       "2\r\n00:00:03.000 --> 00:00:04.000\r\nC\r\n\r\n");
     QTest::newRow("text after a blank line in WebVTT copied as it stands")
-        << ".vtt" << Head + "A\n\nB\n" << Cue1 + "A\r\n\r\nB\r\n";
+        << ".vtt" << Head + "A\n\nB\n"
+        << Cue1 + "A\r\n\r\nB\r\n";
     QTest::newRow("blank lines collapsed, not removed") << ".vtt" << Head + "A\n\n\n\nB\n\n\n"
                                                         << Cue1 + "A\r\n\r\nB\r\n\r\n";
     QTest::newRow("a cue at the top placed so, other settings dropped, spaces ignored")
@@ -161,8 +165,8 @@ void TCuePassTest::StopsWithoutTimingLine_data()
     QTest::addColumn<QString>("Name");
     QTest::addColumn<QByteArray>("Source");
     QTest::newRow("WebVTT header only") << "in.vtt" << QByteArray("WEBVTT\n\nNOTE nothing here\n");
-    QTest::newRow("MicroDVD named .srt") << "in.srt"
-                                         << QByteArray("{0}{25}Hello\r\n{30}{50}World\r\n");
+    QTest::newRow("MicroDVD named .srt")
+        << "in.srt" << QByteArray("{0}{25}Hello\r\n{30}{50}World\r\n");
     QTest::newRow("web page named .srt")
         << "in.srt"
         << QByteArray("<html><head><title>403 Forbidden</title></head>\n<body>Forbidden</body>\n");
@@ -199,17 +203,17 @@ void TCuePassTest::ReportsEveryMalformedField()
     WriteAll(Folder.filePath("in.vtt"), Source);
     TTestConversion Conversion;
     QCOMPARE(Conversion.Run(Folder.filePath("in.vtt")), QString("abort"));
-    QStringList Expected = {
-        "- Analyse...",
-        "",
-        "ERREUR : La ligne 6 du fichier source n'est pas conforme aux spécifications WebVTT :",
-        "",
-        "Les secondes sont erronées dans le 2ème champ de temps : 00:03.000 --> 00:0x.000",
-        "",
-        "Ligne 9 : les minutes sont erronées dans le 1er champ de temps : \t-1:00.000 --> "
-        "00:61.000",
-        "Ligne 9 : les secondes sont erronées dans le 2ème champ de temps : \t-1:00.000 --> "
-        "00:61.000"};
+    QStringList Expected
+        = {"- Analyse...",
+           "",
+           "ERREUR : La ligne 6 du fichier source n'est pas conforme aux spécifications WebVTT :",
+           "",
+           "Les secondes sont erronées dans le 2ème champ de temps : 00:03.000 --> 00:0x.000",
+           "",
+           "Ligne 9 : les minutes sont erronées dans le 1er champ de temps : \t-1:00.000 --> "
+           "00:61.000",
+           "Ligne 9 : les secondes sont erronées dans le 2ème champ de temps : \t-1:00.000 --> "
+           "00:61.000"};
     for (int I = 0; I < 18; ++I)
         Expected << QString("Ligne %1 : les millièmes sont erronés dans le 1er champ de temps : "
                             "00:1%2,000 --> 00:20.000")

@@ -24,13 +24,13 @@ private slots:
 void TCueTextTest::Translates_data()
 {
     QTest::addColumn<bool>("FromSubRip");
-    QTest::addColumn<QByteArrayList>("Cue");      // its text lines, in the source format
+    QTest::addColumn<QByteArrayList>("Cue"); // its text lines, in the source format
     QTest::addColumn<QByteArrayList>("Expected"); // as written; a line left out is absent
 
-    auto Row = [](const QByteArray &Name, bool FromSubRip, QByteArrayList Cue,
-                  QByteArrayList Expected) {
-        QTest::newRow(Name.constData()) << FromSubRip << Cue << Expected;
-    };
+    auto Row
+        = [](const QByteArray &Name, bool FromSubRip, QByteArrayList Cue, QByteArrayList Expected) {
+              QTest::newRow(Name.constData()) << FromSubRip << Cue << Expected;
+          };
     // SubRip to WebVTT
     Row("plain text as it is", true, {"Hello, world."}, {"Hello, world."});
     Row("lower-case tags as they are", true, {"<i>a</i> <b>b</b> <u>c</u>"},
@@ -90,8 +90,8 @@ void TCueTextTest::Translates_data()
         {"東京(とうきょう)"});
     Row("ruby closed without its rt", false, {"<ruby>No <rt>way!</ruby>"}, {"No (way!)"});
     Row("unknown tags dropped, their text kept", false, {"<foo>bar</foo> <3 you"}, {"bar "});
-    Row("an end tag for another element ignored", false,
-        {"<i>one <b>two</i> three</b> four"}, {"<i>one <b>two three</b> four"});
+    Row("an end tag for another element ignored", false, {"<i>one <b>two</i> three</b> four"},
+        {"<i>one <b>two three</b> four"});
     Row("nested same styles kept to the outer end", false, {"<i>a <i>b</i> c</i> d"},
         {"<i>a b c</i> d"});
     Row("a tag open at the end of the cue left open", false, {"<i>open"}, {"<i>open"});
@@ -145,21 +145,21 @@ void TCueTextTest::ReadsInTheCodePage_data()
     QTest::addColumn<bool>("FromSubRip");
     QTest::addColumn<QByteArray>("Line");
     QTest::addColumn<QByteArray>("Expected");
-    QTest::newRow("932, a lead byte before &") << 932u << true << QByteArray("a\x81&b")
-                                                << QByteArray("a\x81&b");
-    QTest::newRow("932, a lead byte before <") << 932u << false << QByteArray("a\x81<b")
-                                                << QByteArray("a\x81<b");
-    QTest::newRow("932, a second byte that is {") << 932u << true << QByteArray("\x83{\\i1}x")
-                                                   << QByteArray("\x83{\\i1}x");
+    QTest::newRow("932, a lead byte before &")
+        << 932u << true << QByteArray("a\x81&b") << QByteArray("a\x81&b");
+    QTest::newRow("932, a lead byte before <")
+        << 932u << false << QByteArray("a\x81<b") << QByteArray("a\x81<b");
+    QTest::newRow("932, a second byte that is {")
+        << 932u << true << QByteArray("\x83{\\i1}x") << QByteArray("\x83{\\i1}x");
     QTest::newRow("932, markup between characters")
         << 932u << true << QByteArray("{\\i1}\x95\x5c{\\i0} a < b")
         << QByteArray("<i>\x95\x5c</i> a &lt; b");
-    QTest::newRow("932, a reference") << 932u << false << QByteArray("&#x65E5;&amp;")
-                                       << QByteArray("\x93\xfa&");
+    QTest::newRow("932, a reference")
+        << 932u << false << QByteArray("&#x65E5;&amp;") << QByteArray("\x93\xfa&");
     QTest::newRow("1252, references") << 1252u << false << QByteArray("caf&eacute; &euro; &#x41;")
-                                       << QByteArray("caf\xe9 \x80 A");
-    QTest::newRow("1251, a reference it has not") << 1251u << false << QByteArray("&#1055;&eacute;")
-                                                   << QByteArray("\xcf?");
+                                      << QByteArray("caf\xe9 \x80 A");
+    QTest::newRow("1251, a reference it has not")
+        << 1251u << false << QByteArray("&#1055;&eacute;") << QByteArray("\xcf?");
 }
 
 void TCueTextTest::ReadsInTheCodePage()
@@ -183,9 +183,9 @@ void TCueTextTest::ReadsInTheCodePage()
 
 void TCueTextTest::Places_data()
 {
-    QTest::addColumn<QByteArrayList>("Cue");  // a SubRip cue's lines
+    QTest::addColumn<QByteArrayList>("Cue"); // a SubRip cue's lines
     QTest::addColumn<QByteArray>("Settings"); // the WebVTT cue settings it gives
-    QTest::addColumn<QByteArray>("Back");     // the {\anN} those settings give SubRip
+    QTest::addColumn<QByteArray>("Back"); // the {\anN} those settings give SubRip
     auto Row = [](const char *Name, QByteArrayList Cue, QByteArray Settings, QByteArray Back) {
         QTest::newRow(Name) << Cue << Settings << Back;
     };

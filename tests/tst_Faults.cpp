@@ -37,7 +37,6 @@ private:
     std::unique_ptr<QTemporaryDir> FFolder;
 };
 
-
 void TFaultsTest::init()
 {
     FFolder = std::make_unique<QTemporaryDir>();

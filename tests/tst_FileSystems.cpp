@@ -51,7 +51,6 @@ private:
     std::unique_ptr<QTemporaryDir> FFolder;
 };
 
-
 void TFileSystemsTest::init()
 {
     FFolder = std::make_unique<QTemporaryDir>();
@@ -84,9 +83,12 @@ void TFileSystemsTest::RefusesWhatIsNotAFile_data()
     QTest::addColumn<QString>("Kind"); // how to make it
     QTest::addColumn<QString>("Reason");
     QTest::newRow("named pipe, which would wait for a writer")
-        << "fifo" << "Le nom désigne un tube nommé, pas un fichier.";
-    QTest::newRow("device, endless") << "zero" << "Le nom désigne un périphérique, pas un fichier.";
-    QTest::newRow("socket") << "socket" << "Le nom désigne un socket, pas un fichier.";
+        << "fifo"
+        << "Le nom désigne un tube nommé, pas un fichier.";
+    QTest::newRow("device, endless") << "zero"
+                                     << "Le nom désigne un périphérique, pas un fichier.";
+    QTest::newRow("socket") << "socket"
+                            << "Le nom désigne un socket, pas un fichier.";
 }
 
 void TFileSystemsTest::RefusesWhatIsNotAFile()
@@ -211,9 +213,9 @@ void TFileSystemsTest::SavesWithoutProc()
     QSKIP("AddressSanitizer itself cannot run without /proc");
 #endif
     WriteAll(Path("a.vtt"), SimpleVtt);
-    const TRunResult Result
-        = Run("unshare", {"--mount", "sh", "-ec", "mount -t tmpfs none /proc; exec \"$0\" a.vtt",
-                          SUBLEXA_CONVERT});
+    const TRunResult Result = Run(
+        "unshare",
+        {"--mount", "sh", "-ec", "mount -t tmpfs none /proc; exec \"$0\" a.vtt", SUBLEXA_CONVERT});
     QCOMPARE(Result.Err, QByteArray());
     QCOMPARE(Result.Status, 0);
     QCOMPARE(ReadAll(Path("a.srt")), SimpleSrt);

@@ -52,7 +52,8 @@ void TFileSystemsWindowsTest::RefusesWhatIsNotAFile_data()
     QTest::newRow("device path") << "\\\\.\\NUL.srt" << Device;
     QTest::newRow("named pipe") << "\\\\.\\pipe\\sublexa.srt"
                                 << "Le nom désigne un tube nommé, pas un fichier.";
-    QTest::newRow("folder") << "folder.vtt" << "Le nom désigne un dossier, pas un fichier.";
+    QTest::newRow("folder") << "folder.vtt"
+                            << "Le nom désigne un dossier, pas un fichier.";
 }
 
 void TFileSystemsWindowsTest::RefusesWhatIsNotAFile()
@@ -121,7 +122,8 @@ void TFileSystemsWindowsTest::ConvertsANameOutsideTheAnsiCodePage()
     WriteAll(Path(Name + ".srt"), SimpleSrt);
     const TRunResult Result = RunProgram(SUBLEXA_CONVERT, {Name + ".srt"}, FFolder->path());
     QCOMPARE(Result.Status, 0);
-    QVERIFY(QString::fromUtf8(Result.Out).contains("- Sauvegarde du fichier \"" + Name + ".vtt\"..."));
+    QVERIFY(
+        QString::fromUtf8(Result.Out).contains("- Sauvegarde du fichier \"" + Name + ".vtt\"..."));
     QCOMPARE(ReadAll(Path(Name + ".vtt")),
              QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n"));
 }

@@ -89,7 +89,10 @@ private:
     void DropUrls(const QList<QUrl> &Urls, QWidget *Onto = nullptr);
     // Sends a key event as the keyboard does: to the active window, which hands it to its focus.
     void SendKey(QWidget *Window, QEvent::Type Type, bool Repeat, quint64 Time);
-    QStringList Log() const { return FForm->Memo->toPlainText().split(u'\n'); }
+    QStringList Log() const
+    {
+        return FForm->Memo->toPlainText().split(u'\n');
+    }
     // As the program shows a path: with the system's separators.
     QString Path(const QString &Name) const
     {
@@ -355,9 +358,10 @@ void TFormMainTest::HasItsLayout()
     } else if (auto *Button = qobject_cast<QPushButton *>(Widget)) {
         // A button keeps its place and height, and widens only as much as its text needs.
         QCOMPARE(Button->text(), Text);
-        QCOMPARE(Button->geometry(),
-                 QRect(Geometry.topLeft(),
-                       QSize(qMax(Geometry.width(), Button->sizeHint().width()), Geometry.height())));
+        QCOMPARE(
+            Button->geometry(),
+            QRect(Geometry.topLeft(),
+                  QSize(qMax(Geometry.width(), Button->sizeHint().width()), Geometry.height())));
     } else {
         QCOMPARE(Widget->geometry(), Geometry);
     }
@@ -531,18 +535,22 @@ void TFormMainTest::OpenDialogStartsInTheDocuments()
     const QString Program = FFolder->filePath("Program");
     QVERIFY(QDir().mkpath(Program));
     WriteAll(Program + "/in-the-program.srt", SimpleSrt);
-    QCOMPARE(RunProgram("reg.exe", {"add", Key, "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d",
-                                    Documents, "/f"}, ".").Status, 0);
+    QCOMPARE(RunProgram(
+                 "reg.exe",
+                 {"add", Key, "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d", Documents, "/f"}, ".")
+                 .Status,
+             0);
     const QString Current = QDir::currentPath();
     QVERIFY(QDir::setCurrent(Program));
     QStringList Listed;
-    CancelTheOpenDialog([&] {
-        QTRY_VERIFY(!(Listed = ListedNames(SystemsOpenDialog())).isEmpty());
-    });
+    CancelTheOpenDialog(
+        [&] { QTRY_VERIFY(!(Listed = ListedNames(SystemsOpenDialog())).isEmpty()); });
     QTest::mouseClick(FForm->ButtonOpen, Qt::LeftButton);
     QDir::setCurrent(Current);
-    RunProgram("reg.exe", {"add", Key, "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d",
-                           "%USERPROFILE%\\Documents", "/f"}, ".");
+    RunProgram("reg.exe",
+               {"add", Key, "/v", "Personal", "/t", "REG_EXPAND_SZ", "/d",
+                "%USERPROFILE%\\Documents", "/f"},
+               ".");
     QVERIFY2(Listed.filter("in-the-documents").size() == 1, qPrintable(Listed.join(", ")));
     QVERIFY(Listed.filter("in-the-program").isEmpty());
 }
@@ -737,9 +745,9 @@ void TFormMainTest::DropsAnywhereOnTheWindow_data()
 void TFormMainTest::DropsAnywhereOnTheWindow()
 {
     QFETCH(QString, Onto);
-    QWidget *Widget = Onto == "Memo"  ? FForm->Memo->viewport()
-        : Onto == "MemoScrollBar"     ? FForm->Memo->verticalScrollBar()
-                                      : FForm->findChild<QWidget *>(Onto);
+    QWidget *Widget = Onto == "Memo" ? FForm->Memo->viewport()
+        : Onto == "MemoScrollBar"    ? FForm->Memo->verticalScrollBar()
+                                     : FForm->findChild<QWidget *>(Onto);
     QVERIFY(Widget);
     WriteAll(Path("a.vtt"), SimpleVtt);
     Drop({Path("a.vtt")}, Widget);
@@ -769,7 +777,8 @@ void TFormMainTest::NeverTakesADroppedText()
 void TFormMainTest::DropsANameThatIsNotUtf8()
 {
     const TLatin1Names Names(FFolder->path(), SimpleVtt);
-    DropUrls({QUrl::fromEncoded("file://" + Names.Folder().toPercentEncoding("/") + "%E9pisode.vtt")});
+    DropUrls(
+        {QUrl::fromEncoded("file://" + Names.Folder().toPercentEncoding("/") + "%E9pisode.vtt")});
     QCOMPARE(Log().last(), Success);
     QCOMPARE(Names.Output(), SimpleSrt);
     QVERIFY(!Names.DecoyConverted());
@@ -994,9 +1003,8 @@ void TFormMainTest::DrawsEveryLetterWhole()
         if (auto *Button = qobject_cast<QPushButton *>(Widget)) {
             Painter.setFont(Button->font());
             Button->style()->drawItemText(&Painter, QRect(At, Button->size()),
-                                          Qt::AlignCenter | Qt::TextShowMnemonic,
-                                          Button->palette(), true, Button->text(),
-                                          QPalette::ButtonText);
+                                          Qt::AlignCenter | Qt::TextShowMnemonic, Button->palette(),
+                                          true, Button->text(), QPalette::ButtonText);
         } else {
             auto *Label = qobject_cast<QLabel *>(Widget);
             QLabel Twin;
@@ -1010,9 +1018,10 @@ void TFormMainTest::DrawsEveryLetterWhole()
             Twin.setAutoFillBackground(false);
             Twin.setAttribute(Qt::WA_NoSystemBackground);
             const QMargins Margins = Label->contentsMargins();
-            Twin.setContentsMargins(Margins + QMargins(At.x(), At.y(), Size.width() - At.x()
-                                                           - Label->width(),
-                                                       Size.height() - At.y() - Label->height()));
+            Twin.setContentsMargins(Margins
+                                    + QMargins(At.x(), At.y(),
+                                               Size.width() - At.x() - Label->width(),
+                                               Size.height() - At.y() - Label->height()));
             Twin.resize(Size);
             Twin.render(&Painter, {}, {}, QWidget::DrawChildren);
         }
@@ -1033,11 +1042,12 @@ void TFormMainTest::DrawsEveryLetterWhole()
         QCOMPARE(Ink(Grabbed, Grabbed.rect(), false), Ink(Spacious, Place, false));
     const QRect Above(0, 0, Spacious.width(), Place.top());
     const QRect Below(0, Place.bottom() + 1, Spacious.width(), Spacious.height());
-    QVERIFY2(Cut == 0, qPrintable(QString("%1 pixels of ink cut off, %2 above, %3 below, at %4")
-                                      .arg(Cut)
-                                      .arg(Ink(Spacious, Above, false))
-                                      .arg(Ink(Spacious, Below, false))
-                                      .arg(Density)));
+    QVERIFY2(Cut == 0,
+             qPrintable(QString("%1 pixels of ink cut off, %2 above, %3 below, at %4")
+                            .arg(Cut)
+                            .arg(Ink(Spacious, Above, false))
+                            .arg(Ink(Spacious, Below, false))
+                            .arg(Density)));
 }
 
 QTEST_MAIN(TFormMainTest)

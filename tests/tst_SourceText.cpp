@@ -87,9 +87,8 @@ void TSourceTextTest::CutsLinesAcrossBlocks_data()
     const QByteArray Long(Block - 1, 'x');
     QTest::newRow("CR LF across two blocks") << Long + "\r\nb" << QStringList({Long, "b"});
     QTest::newRow("CR at the end of a block") << Long + "\rb" << QStringList({Long, "b"});
-    QTest::newRow("a line of three blocks")
-        << "a\n" + QByteArray(3 * Block, 'y') + "\nz"
-        << QStringList({"a", QString(3 * Block, u'y'), "z"});
+    QTest::newRow("a line of three blocks") << "a\n" + QByteArray(3 * Block, 'y') + "\nz"
+                                            << QStringList({"a", QString(3 * Block, u'y'), "z"});
     QTest::newRow("UTF-8 across two blocks, after a mark")
         << "\xef\xbb\xbf" + QByteArray(Block - 1, 'x') + "\xc3\xa9"
         << QStringList {QString(Block - 1, u'x') + QChar(0xE9)};
@@ -256,15 +255,20 @@ void TSourceTextTest::FindsInvalidUtf8_data()
     QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << 0;
     QTest::newRow("Latin-1") << QByteArray("D\xe9j\xe0") << 1;
     // Across the 16-byte steps of the check
-    QTest::newRow("accents on a step's edge")
-        << QByteArray("0123456789abcd\xc3\xa9\xc3\xa9" "0123456789abc\xc3\xa9") << -1;
-    QTest::newRow("lead ends a step, no continuation")
-        << QByteArray("0123456789abcde\xc3" "a123456789abcdef") << 15;
+    QTest::newRow("accents on a step's edge") << QByteArray("0123456789abcd\xc3\xa9\xc3\xa9"
+                                                            "0123456789abc\xc3\xa9")
+                                              << -1;
+    QTest::newRow("lead ends a step, no continuation") << QByteArray("0123456789abcde\xc3"
+                                                                     "a123456789abcdef")
+                                                       << 15;
     QTest::newRow("lead ends the text") << QByteArray("0123456789abcdef0123\xc3") << 20;
     QTest::newRow("Latin-1 after a step of accents")
-        << QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" "ab\xe9") << 18;
-    QTest::newRow("three bytes in a step of accents")
-        << QByteArray("\xc3\xa9\xe2\x80\x99\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9") << -1;
+        << QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                      "ab\xe9")
+        << 18;
+    QTest::newRow("three bytes in a step of accents") << QByteArray(
+        "\xc3\xa9\xe2\x80\x99\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9")
+                                                      << -1;
 }
 
 void TSourceTextTest::FindsInvalidUtf8()
@@ -279,7 +283,8 @@ void TSourceTextTest::FindsInvalidUtf8()
 // around the 16-byte steps.
 void TSourceTextTest::ChecksUtf8AsQtDoes()
 {
-    const char Pool[] = "a\n\xc3\xa9\xe2\x80\x99\xf0\x9f\x98\x80\xc0\xc1\xed\xbf\xf4\x90\xe0\xa0\xff\xc2\xdf";
+    const char Pool[]
+        = "a\n\xc3\xa9\xe2\x80\x99\xf0\x9f\x98\x80\xc0\xc1\xed\xbf\xf4\x90\xe0\xa0\xff\xc2\xdf";
     std::mt19937 Random(20261216);
     for (int Case = 0; Case < 300000; ++Case) {
         QByteArray Bytes;
@@ -327,8 +332,10 @@ void TSourceTextTest::WritesWithCrLf()
             Dest.Add(Line);
         Dest.Flush();
         File.Commit(Name);
-        QCOMPARE(ReadAll(Name), Utf8 ? QByteArray("\xef\xbb\xbf" "a\r\n\r\n\xc3\xa9\r\n")
-                                     : QByteArray("a\r\n\r\n\xe9\r\n"));
+        QCOMPARE(ReadAll(Name),
+                 Utf8 ? QByteArray("\xef\xbb\xbf"
+                                   "a\r\n\r\n\xc3\xa9\r\n")
+                      : QByteArray("a\r\n\r\n\xe9\r\n"));
     }
 }
 

@@ -37,8 +37,8 @@ void TTimeFieldsTest::Normalises_data()
         << QByteArray("0010:00:30.940") << QByteArray("10:00:30,940");
     QTest::newRow("hours of 32 bits")
         << QByteArray("2147483647:00:00.000") << QByteArray("2147483647:00:00,000");
-    QTest::newRow("hours beyond 32 bits") << QByteArray("2147483648:00:00.000")
-                                          << QByteArray("heures");
+    QTest::newRow("hours beyond 32 bits")
+        << QByteArray("2147483648:00:00.000") << QByteArray("heures");
     QTest::newRow("letter in the hours") << QByteArray("1a:00:00.000") << QByteArray("heures");
     QTest::newRow("minutes 60") << QByteArray("00:60:00.000") << QByteArray("minutes");
     QTest::newRow("seconds 60") << QByteArray("00:00:60.000") << QByteArray("secondes");
@@ -61,8 +61,7 @@ void TTimeFieldsTest::Normalises_data()
         << QByteArray("00:05:01.7line:0") << QByteArray("00:05:01,007");
     QTest::newRow("no digit after separator")
         << QByteArray("00:00:01.line:0") << QByteArray("millièmes");
-    QTest::newRow("no separator, digits")
-        << QByteArray("123") << QByteArray("millièmes");
+    QTest::newRow("no separator, digits") << QByteArray("123") << QByteArray("millièmes");
     // Only ASCII decimal digits make a number.
     QTest::newRow("negative hours") << QByteArray("-1:00:01.000") << QByteArray("heures");
     QTest::newRow("plus sign") << QByteArray("00:+1:01.000") << QByteArray("minutes");

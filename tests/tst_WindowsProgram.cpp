@@ -24,7 +24,8 @@ void TWindowsProgramTest::CarriesItsProperties()
     const std::wstring Name = QDir::toNativeSeparators(Program).toStdWString();
     DWORD Ignored = 0;
     QByteArray Info(int(GetFileVersionInfoSizeW(Name.c_str(), &Ignored)), '\0');
-    QVERIFY(!Info.isEmpty() && GetFileVersionInfoW(Name.c_str(), 0, DWORD(Info.size()), Info.data()));
+    QVERIFY(!Info.isEmpty()
+            && GetFileVersionInfoW(Name.c_str(), 0, DWORD(Info.size()), Info.data()));
     auto Value = [&](const wchar_t *Key) {
         wchar_t *Text = nullptr;
         UINT Length = 0;
@@ -38,18 +39,20 @@ void TWindowsProgramTest::CarriesItsProperties()
     QCOMPARE(Value(L"FileVersion"), QString("1.0.0.0"));
     QCOMPARE(Value(L"ProductName"), QString("Sublexa"));
 
-    const HMODULE Module = LoadLibraryExW(Name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE
-                                                                    | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE Module = LoadLibraryExW(
+        Name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     QVERIFY(Module);
     const HRSRC Manifest = FindResourceW(Module, MAKEINTRESOURCEW(1), RT_MANIFEST);
     const HRSRC Icon = FindResourceW(Module, L"IDI_ICON1", RT_GROUP_ICON);
-    const QByteArray Text = Manifest ? QByteArray(static_cast<const char *>(LockResource(
-                                                      LoadResource(Module, Manifest))),
-                                                  int(SizeofResource(Module, Manifest)))
-                                     : QByteArray();
+    const QByteArray Text = Manifest
+        ? QByteArray(static_cast<const char *>(LockResource(LoadResource(Module, Manifest))),
+                     int(SizeofResource(Module, Manifest)))
+        : QByteArray();
     FreeLibrary(Module);
     QVERIFY(Icon);
-    QVERIFY(Text.contains("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2</dpiAwareness>"));
+    QVERIFY(Text.contains("<dpiAwareness "
+                          "xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                          "WindowsSettings\">PerMonitorV2</dpiAwareness>"));
     QVERIFY(Text.contains(">true</longPathAware>"));
     QVERIFY(Text.contains("Microsoft.Windows.Common-Controls"));
 }
