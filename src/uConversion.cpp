@@ -75,6 +75,25 @@ bool IsFullForm(QByteArrayView Field, char Separator)
     return Field[3] <= '5' && Field[6] <= '5';
 }
 
+// What an output's bytes are, from what the source's are and what the target allows.
+struct TOutputEncoding
+{
+    bool TakenForUtf8; // text without a mark, UTF-8 as far as it is read: copied as it is
+    bool InCodePage; // text without a mark that is not UTF-8: read in the code page
+    bool Utf8Mark; // the output starts with a UTF-8 mark
+    bool ToUtf8; // and the 8-bit text is turned into UTF-8 in it
+};
+
+// A source with a mark may hold any character, and only UTF-8 keeps them all: it gives UTF-8 with
+// a mark. Without one, the bytes are kept; but a WebVTT output must be UTF-8, so text that is not
+// is turned into it, after a mark.
+TOutputEncoding OutputEncoding(TTextEncoding Source, bool IsUtf8, bool TargetUtf8Only)
+{
+    const bool InCodePage = Source == teAnsi && !IsUtf8;
+    return {Source == teAnsi && IsUtf8, InCodePage,
+            Source == teUtf8 || (TargetUtf8Only && InCodePage), TargetUtf8Only && InCodePage};
+}
+
 // Malformed time fields reported one line each after the first one's report.
 constexpr qsizetype MaxFurtherTimeErrors = 20;
 
@@ -235,7 +254,7 @@ const TAnsiCodePage &TConversion::SourceCodePage() const
 void TConversion::Analyse(TNewFile &Output)
 {
     AddMessage(SAnalysing);
-    while (!AnalyseOnce(Output)) {
+    while (!RunCuePass(Output)) {
         FSource.StartAgain();
         Output.Clear();
     }
@@ -245,20 +264,19 @@ void TConversion::Analyse(TNewFile &Output)
 // The cue pass: everything before the first timing line is header; cue numbers and identifiers
 // (a line that starts a block and is followed by a timing line) are dropped, cues renumbered
 // from 1, timing lines rewritten, text copied as it is, and never two empty lines in a row.
-// A line right before a timing line that continues a cue stays in it, as browsers and SubRip
-// readers keep it. SubRip readers take a blank line followed by text as part of the cue, where
-// WebVTT would end the cue there: in a WebVTT output that blank line is left out. A source with
-// a mark may hold any character, and only UTF-8 keeps them all; 8-bit text that is not UTF-8
-// becomes UTF-8 in a WebVTT output. False when the source turns out not to be the UTF-8 it was
-// taken for.
-bool TConversion::AnalyseOnce(TNewFile &Output)
+// A line right before a timing line that continues a cue stays in it, as browsers keep it (in
+// SubRip, a number there is the next cue's). SubRip readers take a blank line followed by text as
+// part of the cue, where WebVTT would end the cue there: in a WebVTT output that blank line is
+// left out. False when the source turns out not to be the UTF-8 it was taken for.
+bool TConversion::RunCuePass(TNewFile &Output)
 {
     const TFormatTraits &Source = Traits(FSourceSubtitleFileFormat);
     const TFormatTraits &Target = Traits(Other(FSourceSubtitleFileFormat));
-    const bool TakenForUtf8 = FSource.Encoding() == teAnsi && FSource.IsUtf8();
-    const bool InCodePage = FSource.Encoding() == teAnsi && !TakenForUtf8;
-    const bool WithMark = FSource.Encoding() == teUtf8 || (Target.Utf8Only && InCodePage);
-    FDest.Begin(Output, WithMark, Target.Utf8Only && InCodePage ? &SourceCodePage() : nullptr);
+    const TOutputEncoding Encoding
+        = OutputEncoding(FSource.Encoding(), FSource.IsUtf8(), Target.Utf8Only);
+    const bool TakenForUtf8 = Encoding.TakenForUtf8;
+    const bool InCodePage = Encoding.InCodePage;
+    FDest.Begin(Output, Encoding.Utf8Mark, Encoding.ToUtf8 ? &SourceCodePage() : nullptr);
     if (Target.Header) {
         FDest.Add(Target.Header);
         FDest.Add({});

@@ -18,8 +18,7 @@ void TDestText::Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCo
         Put("\xEF\xBB\xBF");
 }
 
-// 8-bit text turned into UTF-8, or a line longer than the room left in the block.
-void TDestText::AddSlowly(QByteArrayView Line)
+void TDestText::AddInPieces(QByteArrayView Line)
 {
     ++FCount;
     FLastIsEmpty = Line.isEmpty();

@@ -19,7 +19,7 @@ public:
     {
         // Nearly always: a line of UTF-8 that fits in the block, copied in place.
         if (FAnsi || Line.size() > Capacity - 2 - FSize)
-            return AddSlowly(Line);
+            return AddInPieces(Line);
         ++FCount;
         FLastIsEmpty = Line.isEmpty();
         if (!Line.isEmpty()) // an empty view may have no data at all
@@ -50,7 +50,8 @@ private:
     static constexpr qsizetype Capacity = 32 << 10; // as the source's blocks, for the same reasons
     static constexpr qsizetype SettingsRoom = 64; // beyond Capacity, for a timing line's settings
 
-    void AddSlowly(QByteArrayView Line);
+    // A line turned from 8-bit text into UTF-8, or longer than the room left in the block.
+    void AddInPieces(QByteArrayView Line);
     void Put(QByteArrayView Bytes);
     // Writes what is gathered but the cue being written, or all of it if that leaves less than
     // Needed bytes free.
