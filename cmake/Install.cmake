@@ -19,7 +19,7 @@ if(WIN32)
     find_file(SUBLEXA_QT_FRENCH qtbase_fr.qm PATHS /usr/share/qt6/translations
         NO_CMAKE_FIND_ROOT_PATH REQUIRED)
     install(FILES ${SUBLEXA_QT_FRENCH} DESTINATION translations)
-    install(FILES cmake/qt.conf DESTINATION .)
+    install(FILES packaging/windows/qt.conf DESTINATION .)
     return()
 endif()
 
@@ -30,14 +30,14 @@ foreach(size 16 32 48 64 128 256)
     install(FILES src/images/icon-${size}.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME sublexa.png)
 endforeach()
-configure_file(share/sublexa.desktop.in sublexa.desktop @ONLY)
+configure_file(packaging/linux/sublexa.desktop.in sublexa.desktop @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/sublexa.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-configure_file(share/fr.korvane.Sublexa.metainfo.xml.in fr.korvane.Sublexa.metainfo.xml @ONLY)
-configure_file(packaging/copyright copyright @ONLY)
+configure_file(packaging/linux/fr.korvane.Sublexa.metainfo.xml.in fr.korvane.Sublexa.metainfo.xml @ONLY)
+configure_file(packaging/linux/copyright copyright @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 foreach(page Sublexa.1 sublexa-convert.1)
-    configure_file(packaging/${page}.in ${page} @ONLY)
+    configure_file(packaging/linux/${page}.in ${page} @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/fr.korvane.Sublexa.metainfo.xml
