@@ -4,7 +4,8 @@
 // the cue text's quick road, which keeps a line as it is, gives what its translation gives.
 
 #include "uConversion.h"
-#include "uCueText.h"
+#include "uSubRipCueText.h"
+#include "uWebVttCueText.h"
 #include "uErrors.h"
 
 #include <QDir>
@@ -47,9 +48,9 @@ private:
 // The bytes' lines taken for cue text (a timing line starts a cue; an empty line, which ends one,
 // never reaches the cue text), once through the cue pass's two roads (a line kept as it is where
 // it can be, translated otherwise) and once only translated: both must write the same lines.
-void CheckQuickRoad(QByteArrayView Bytes, TSubtitleFileFormat Format)
+template<class TReader> void CheckQuickRoad(QByteArrayView Bytes)
 {
-    TCueText Quick(Format), Translating(Format);
+    TReader Quick, Translating;
     QByteArray Out, Translated;
     for (QByteArrayView Rest = Bytes; !Rest.isEmpty();) {
         const qsizetype Break = Rest.indexOf('\n');
@@ -65,7 +66,7 @@ void CheckQuickRoad(QByteArrayView Bytes, TSubtitleFileFormat Format)
             Translating.BeginCue(Line.sliced(Arrow + 3));
             continue;
         }
-        const bool Kept = Quick.KeepsAsItIs(Line);
+        const bool Kept = Quick.TakeAsItIs(Line);
         const bool Written = Kept || Quick.Translate(Line, Out);
         if (Written != Translating.Translate(Line, Translated)
             || (Written && (Kept ? Line.toByteArray() : Out) != Translated))
@@ -87,7 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     if (Size == 0)
         return 0;
     const uint8_t Script = Data[0];
-    CheckQuickRoad(QByteArrayView(Data + 1, qsizetype(Size - 1)), Script & 1 ? sffSrt : sffVtt);
+    const QByteArrayView Bytes(Data + 1, qsizetype(Size - 1));
+    if (Script & 1)
+        CheckQuickRoad<TSubRipCueText>(Bytes);
+    else
+        CheckQuickRoad<TWebVttCueText>(Bytes);
     const QString Source = Folder().filePath(Script & 1 ? "in.srt" : "in.vtt");
     const QString Output = Folder().filePath(Script & 1 ? "in.vtt" : "in.srt");
     {

@@ -1,6 +1,7 @@
 #include "uConversion.h"
 #include "uCodePageGuess.h"
-#include "uCueText.h"
+#include "uSubRipCueText.h"
+#include "uWebVttCueText.h"
 #include "uEncoding.h"
 #include "uErrors.h"
 #include "uFileSystem.h"
@@ -254,7 +255,8 @@ const TAnsiCodePage &TConversion::SourceCodePage() const
 void TConversion::Analyse(TNewFile &Output)
 {
     AddMessage(SAnalysing);
-    while (!RunCuePass(Output)) {
+    while (!(FSourceSubtitleFileFormat == sffSrt ? RunCuePass<TSubRipCueText>(Output)
+                                                 : RunCuePass<TWebVttCueText>(Output))) {
         FSource.StartAgain();
         Output.Clear();
     }
@@ -268,7 +270,7 @@ void TConversion::Analyse(TNewFile &Output)
 // SubRip, a number there is the next cue's). SubRip readers take a blank line followed by text as
 // part of the cue, where WebVTT would end the cue there: in a WebVTT output that blank line is
 // left out. False when the source turns out not to be the UTF-8 it was taken for.
-bool TConversion::RunCuePass(TNewFile &Output)
+template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
 {
     const TFormatTraits &Source = Traits(FSourceSubtitleFileFormat);
     const TFormatTraits &Target = Traits(Other(FSourceSubtitleFileFormat));
@@ -283,7 +285,7 @@ bool TConversion::RunCuePass(TNewFile &Output)
     }
     QByteArray Field;
     FTimeErrors = 0;
-    TCueText CueText(FSourceSubtitleFileFormat);
+    TSourceCueText CueText;
     if (InCodePage)
         CueText.ReadInCodePage(SourceCodePage());
     QByteArray Translated;
@@ -320,12 +322,12 @@ bool TConversion::RunCuePass(TNewFile &Output)
             // Before a timing line, SubRip readers take a number for the next cue's, even
             // without an empty line before it; browsers keep any line in the cue it ends.
             BlankPending = false;
-            if (CueText.KeepsAsItIs(Line)) {
+            if (CueText.TakeAsItIs(Line)) {
                 FDest.Add(Line);
             } else {
                 const bool Written = CueText.Translate(
                     Line, Translated, NextIsTiming || FSource.NextLine().isEmpty());
-                if (const QByteArrayView Settings = CueText.TakeWebVttSettings();
+                if (const QByteArrayView Settings = CueText.TakeTimingSettings();
                     !Settings.isEmpty())
                     FDest.AddToTimingLine(Settings);
                 if (!Written)

@@ -71,7 +71,8 @@ private:
     void ChooseCodePage();
     const TAnsiCodePage &SourceCodePage() const;
     void Analyse(TNewFile &Output);
-    bool RunCuePass(TNewFile &Output);
+    // The cue pass, with the cue text reader of the source's format.
+    template<class TSourceCueText> bool RunCuePass(TNewFile &Output);
     // Appends the cue number and timing line of the timing line at LineIndex, whose arrow is at
     // At; once a time field is malformed, only checks the fields.
     void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,

@@ -1,4 +1,5 @@
-#include "uCueText.h"
+#include "uSubRipCueText.h"
+#include "uWebVttCueText.h"
 #include "uFileSystem.h"
 
 #include <QtTest>
@@ -20,6 +21,33 @@ private slots:
     void ReadsTheW3CLineSettings();
     void FindsMarkupWhereverItStands();
 };
+
+// A cue's lines as the cue pass writes them with the reader of the source's format: kept as they
+// are where they can be, translated otherwise; or, if Translating, every one translated.
+template<class TReader>
+QByteArrayList Written(const QByteArrayList &Cue, bool Translating, const TAnsiCodePage *CodePage)
+{
+    TReader Text;
+    if (CodePage)
+        Text.ReadInCodePage(*CodePage);
+    Text.BeginCue({});
+    QByteArrayList Lines;
+    for (const QByteArray &Line : Cue) {
+        QByteArray Out;
+        if (!Translating && Text.TakeAsItIs(Line))
+            Lines << Line;
+        else if (Text.Translate(Line, Out, &Line == &Cue.last()))
+            Lines << Out;
+    }
+    return Lines;
+}
+
+QByteArrayList Written(bool FromSubRip, const QByteArrayList &Cue, bool Translating,
+                       const TAnsiCodePage *CodePage = nullptr)
+{
+    return FromSubRip ? Written<TSubRipCueText>(Cue, Translating, CodePage)
+                      : Written<TWebVttCueText>(Cue, Translating, CodePage);
+}
 
 void TCueTextTest::Translates_data()
 {
@@ -119,22 +147,8 @@ void TCueTextTest::Translates()
     QFETCH(QByteArrayList, Expected);
     // As the cue pass does it, a line kept as it is where it can be; and every line translated,
     // which must come to the same.
-    TCueText Text(FromSubRip ? sffSrt : sffVtt), Translating(FromSubRip ? sffSrt : sffVtt);
-    Text.BeginCue({});
-    Translating.BeginCue({});
-    QByteArrayList Written, Translated;
-    for (const QByteArray &Line : Cue) {
-        const bool Last = &Line == &Cue.last();
-        QByteArray Out;
-        if (Text.KeepsAsItIs(Line))
-            Written << Line;
-        else if (Text.Translate(Line, Out, Last))
-            Written << Out;
-        if (Translating.Translate(Line, Out, Last))
-            Translated << Out;
-    }
-    QCOMPARE(Written, Expected);
-    QCOMPARE(Translated, Expected);
+    QCOMPARE(Written(FromSubRip, Cue, false), Expected);
+    QCOMPARE(Written(FromSubRip, Cue, true), Expected);
 }
 
 // Text read in an 8-bit code page: a lead byte takes the byte after it, whatever it is, so that
@@ -169,16 +183,8 @@ void TCueTextTest::ReadsInTheCodePage()
     QFETCH(QByteArray, Line);
     QFETCH(QByteArray, Expected);
     const TAnsiCodePage Tables = LoadCodePage(CodePage);
-    TCueText Text(FromSubRip ? sffSrt : sffVtt), Translating(FromSubRip ? sffSrt : sffVtt);
-    Text.ReadInCodePage(Tables);
-    Translating.ReadInCodePage(Tables);
-    Text.BeginCue({});
-    Translating.BeginCue({});
-    QByteArray Out;
-    QCOMPARE(Text.KeepsAsItIs(Line) ? Line : (Text.Translate(Line, Out) ? Out : "<left out>"),
-             Expected);
-    QVERIFY(Translating.Translate(Line, Out));
-    QCOMPARE(Out, Expected);
+    QCOMPARE(Written(FromSubRip, {Line}, false, &Tables), QByteArrayList {Expected});
+    QCOMPARE(Written(FromSubRip, {Line}, true, &Tables), QByteArrayList {Expected});
 }
 
 void TCueTextTest::Places_data()
@@ -209,15 +215,15 @@ void TCueTextTest::Places()
     QFETCH(QByteArrayList, Cue);
     QFETCH(QByteArray, Settings);
     QFETCH(QByteArray, Back);
-    TCueText Text(sffSrt);
+    TSubRipCueText Text;
     Text.BeginCue({});
     QByteArray Taken, Out;
     for (const QByteArray &Line : Cue) {
         Text.Translate(Line, Out);
-        Taken += Text.TakeWebVttSettings().toByteArray();
+        Taken += Text.TakeTimingSettings().toByteArray();
     }
     QCOMPARE(Taken, Settings);
-    QCOMPARE(TCueText::SubRipPlacement(Settings).toByteArray(), Back);
+    QCOMPARE(TWebVttCueText::SubRipPlacement(Settings).toByteArray(), Back);
 }
 
 void TCueTextTest::ReadsLineSettingsAsBrowsers_data()
@@ -245,7 +251,7 @@ void TCueTextTest::ReadsLineSettingsAsBrowsers()
 {
     QFETCH(QByteArray, Settings);
     QFETCH(QByteArray, Placement);
-    QCOMPARE(TCueText::SubRipPlacement("00:00:02.000 " + Settings).toByteArray(), Placement);
+    QCOMPARE(TWebVttCueText::SubRipPlacement("00:00:02.000 " + Settings).toByteArray(), Placement);
 }
 
 void TCueTextTest::ReadsTheW3CLineSettings()
@@ -264,7 +270,7 @@ void TCueTextTest::ReadsTheW3CLineSettings()
         const QByteArray After = Lines[I].sliced(Arrow + 3).trimmed();
         const QByteArray Setting = After.sliced(After.indexOf(' ') + 1);
         const bool Valid = !Lines[I + 1].startsWith("invalid");
-        QVERIFY2((TCueText::SubRipPlacement("line:50% " + Setting) != "{\\an5}") == Valid,
+        QVERIFY2((TWebVttCueText::SubRipPlacement("line:50% " + Setting) != "{\\an5}") == Valid,
                  Lines[I].constData());
         ++Read;
     }
@@ -278,18 +284,17 @@ void TCueTextTest::FindsMarkupWhereverItStands()
     for (qsizetype Length = 1; Length <= 48; ++Length)
         for (qsizetype At = 0; At < Length; ++At) {
             const QByteArray Before(At, 'a'), After(Length - At - 1, 'z');
-            TCueText Text(sffSrt);
+            TSubRipCueText Text;
             Text.BeginCue({});
             QByteArray Out;
             const QByteArray Bare = Before + '<' + After;
-            QVERIFY2(!Text.KeepsAsItIs(Bare), Bare);
+            QVERIFY2(!Text.TakeAsItIs(Bare), Bare);
             QVERIFY(Text.Translate(Bare, Out));
             QCOMPARE(Out, Before + "&lt;" + After);
             const QByteArray Styled = Before + "<i>" + After + "</i>";
-            QVERIFY2(After.isEmpty() ? !Text.KeepsAsItIs(Styled) : Text.KeepsAsItIs(Styled),
-                     Styled);
+            QVERIFY2(After.isEmpty() ? !Text.TakeAsItIs(Styled) : Text.TakeAsItIs(Styled), Styled);
             const QByteArray Misnested = Before + "<i>b<b>" + After + "</i>";
-            QVERIFY2(!Text.KeepsAsItIs(Misnested), Misnested);
+            QVERIFY2(!Text.TakeAsItIs(Misnested), Misnested);
         }
 }
 
