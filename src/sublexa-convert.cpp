@@ -76,7 +76,7 @@ protected:
             Value = SCopyName.arg(FCopyOf).arg(++FCopy);
             return true;
         }
-        if (!StandardInputIsTerminal()) { // a batch never overwrites and never waits
+        if (!IsTerminal(ssInput)) { // a batch never overwrites and never waits
             AddMessage(QString());
             AddMessage(SNoTerminalToAsk.arg(Caption));
             Abort();

@@ -2,6 +2,9 @@
 #include "uErrors.h"
 #include "uMessages.h"
 
+namespace {
+
+// The reason in French.
 QString FileErrorText(TFileError Error)
 {
     // clang-format off
@@ -31,27 +34,36 @@ QString FileErrorText(TFileError Error)
     return {};
 }
 
+[[noreturn]] void RaiseOpenError(const QString &FileName, const QString &Reason)
+{
+    throw EFOpenError(SCannotOpen.arg(FileName, Reason));
+}
+
+// A name or a file of this kind is not read: only a regular file is.
+[[noreturn]] void RaiseKindError(const QString &FileName, TFileKind Kind)
+{
+    static const TFileError Errors[] = {feOther, feIsFolder, feIsPipe, feIsDevice, feIsSocket};
+    RaiseOpenError(FileName, FileErrorText(Errors[Kind]));
+}
+
+} // namespace
+
 // The system's own texts are English, or in the system's language, which need not be French:
 // a code without a French text is shown as its number, and its symbol where the system has one.
 QString TSystemError::Text() const
 {
-    if (const TFileError Error = FileErrorOf(FCode); Error != feOther)
+    if (const TFileError Error = FileErrorOf_sys(FCode); Error != feOther)
         return FileErrorText(Error);
-    if (const QByteArray Symbol = ErrorSymbol(FCode); !Symbol.isEmpty())
+    if (const QByteArray Symbol = ErrorSymbol_sys(FCode); !Symbol.isEmpty())
         return SErrorOther.arg(FCode).arg(QLatin1StringView(Symbol));
     return SErrorOtherNumber.arg(FCode);
-}
-
-void RaiseOpenError(const QString &FileName, const QString &Reason)
-{
-    throw EFOpenError(SCannotOpen.arg(FileName, Reason));
 }
 
 TErrorCode WriteFully(TNativeHandle File, const char *Data, qsizetype Size)
 {
     while (Size > 0) {
         qsizetype Put = 0;
-        if (const TErrorCode Code = WriteOn(File, Data, qMin(Size, qsizetype(1) << 30), Put))
+        if (const TErrorCode Code = WriteOn_sys(File, Data, qMin(Size, qsizetype(1) << 30), Put))
             return Code;
         Data += Put;
         Size -= Put;
@@ -64,7 +76,7 @@ TErrorCode CopyToEnd(TNativeHandle From, TNativeHandle To)
     QByteArray Block(1 << 20, Qt::Uninitialized);
     for (;;) {
         qsizetype Got = 0;
-        if (const TErrorCode Code = ReadOn(From, Block.data(), Block.size(), Got))
+        if (const TErrorCode Code = ReadOn_sys(From, Block.data(), Block.size(), Got))
             return Code;
         if (Got == 0)
             return 0;
@@ -84,7 +96,7 @@ const TAnsiCodePage &AnsiCodePage()
 TSourceFile::TPrivate::~TPrivate()
 {
     if (File != NoHandle)
-        CloseFile(File);
+        CloseFile_sys(File);
 }
 
 TSourceFile::TSourceFile() = default;
@@ -92,14 +104,35 @@ TSourceFile::TSourceFile(TSourceFile &&) noexcept = default;
 TSourceFile &TSourceFile::operator=(TSourceFile &&) noexcept = default;
 TSourceFile::~TSourceFile() = default;
 
+// Looked at before opening, as opening a pipe waits for a writer and a device may act on being
+// opened; then looked at again once open, in case it was replaced by something else meanwhile.
+TSourceFile TSourceFile::Open(const QString &FileName)
+{
+    TFileKind Kind = fkRegular;
+    if (const TErrorCode Code = KindOfName_sys(FileName, Kind))
+        RaiseOpenError(FileName, TSystemError(Code).Text());
+    if (Kind != fkRegular)
+        RaiseKindError(FileName, Kind);
+    TNativeHandle Handle = NoHandle;
+    if (const TErrorCode Code = OpenToRead_sys(FileName, Handle))
+        RaiseOpenError(FileName, TSystemError(Code).Text());
+    TSourceFile File;
+    File.FPrivate = std::make_unique<TPrivate>(Handle, FileName);
+    if (const TErrorCode Code = KindOfFile_sys(Handle, Kind))
+        RaiseOpenError(FileName, TSystemError(Code).Text());
+    if (Kind != fkRegular)
+        RaiseKindError(FileName, Kind);
+    return File;
+}
+
 TSourceFile TSourceFile::StageStandardInput(const QString &DisplayName)
 {
     auto Fail = [&](TErrorCode Code) { RaiseOpenError(DisplayName, TSystemError(Code).Text()); };
     TErrorCode Error = 0;
-    auto Private = std::make_unique<TPrivate>(OpenScratchFile(Error), DisplayName);
+    auto Private = std::make_unique<TPrivate>(OpenScratchFile_sys(Error), DisplayName);
     if (Private->File == NoHandle)
         Fail(Error);
-    if (const TErrorCode Code = CopyToEnd(StandardInputHandle(), Private->File))
+    if (const TErrorCode Code = CopyToEnd(StandardHandle_sys(ssInput), Private->File))
         Fail(Code);
     TSourceFile File;
     File.FPrivate = std::move(Private);
@@ -111,8 +144,8 @@ qsizetype TSourceFile::ReadAt(qint64 Offset, char *Data, qsizetype Size) const
     qsizetype Total = 0;
     while (Total < Size) {
         qsizetype Got = 0;
-        if (const TErrorCode Code = ReadFileAt(FPrivate->File, Offset + Total, Data + Total,
-                                               qMin(Size - Total, qsizetype(1) << 30), Got))
+        if (const TErrorCode Code = ReadFileAt_sys(FPrivate->File, Offset + Total, Data + Total,
+                                                   qMin(Size - Total, qsizetype(1) << 30), Got))
             RaiseOpenError(FPrivate->Name, TSystemError(Code).Text());
         if (Got == 0)
             break;
@@ -132,16 +165,16 @@ TNewFile::TPrivate::~TPrivate()
 {
     WaitForFlush();
     if (File != NoHandle)
-        CloseFile(File);
+        CloseFile_sys(File);
     if (Hidden)
-        RemovePendingFile();
+        RemovePendingFile_sys();
 }
 
 TNewFile TNewFile::Beside(const QString &Path)
 {
     auto Private = std::make_unique<TPrivate>();
     Private->FileName = Path;
-    Private->Error = Private->Create(Path);
+    Private->Error = Private->Create_sys(Path);
     return TNewFile(std::move(Private));
 }
 
@@ -149,7 +182,7 @@ TNewFile TNewFile::ForStandardOutput()
 {
     auto Private = std::make_unique<TPrivate>();
     Private->Staged = true;
-    Private->File = OpenScratchFile(Private->Error);
+    Private->File = OpenScratchFile_sys(Private->Error);
     return TNewFile(std::move(Private));
 }
 
@@ -161,7 +194,7 @@ void TNewFile::Write(const char *Data, qsizetype Size)
     if (D.Error == 0)
         D.Error = WriteFully(D.File, Data, Size);
     D.Written += Size;
-    if (D.Error == 0 && !D.Staged && FlushesBehind)
+    if (D.Error == 0 && !D.Staged && FlushesBehind_sys)
         D.FlushBehind();
 }
 
@@ -177,7 +210,7 @@ void TNewFile::TPrivate::FlushBehind()
     Flushing = true;
     try {
         Flusher = std::thread([this, File = File] {
-            FlushError = SyncData(File);
+            FlushError = SyncData_sys(File);
             Flushing = false;
         });
     } catch (const std::system_error &) {
@@ -198,7 +231,7 @@ void TNewFile::Clear()
     TPrivate &D = *FPrivate;
     D.WaitForFlush();
     if (D.Error == 0)
-        D.Error = Truncate(D.File);
+        D.Error = Truncate_sys(D.File);
     D.Written = D.FlushedAt = 0;
 }
 
@@ -206,9 +239,9 @@ void TNewFile::SendToStandardOutput()
 {
     TPrivate &D = *FPrivate;
     if (D.Error == 0)
-        D.Error = Rewind(D.File);
+        D.Error = Rewind_sys(D.File);
     if (D.Error == 0)
-        D.Error = CopyToEnd(D.File, StandardHandle(ssOutput));
+        D.Error = CopyToEnd(D.File, StandardHandle_sys(ssOutput));
     if (D.Error != 0)
         throw EFCreateError(SCannotWriteOutput.arg(TSystemError(D.Error).Text()));
 }
@@ -217,13 +250,22 @@ void TNewFile::Commit(const QString &FileName)
 {
     TPrivate &D = *FPrivate;
     D.FileName = FileName;
-    if (const TErrorCode Code = TPrivate::NameError(FileName))
+    if (const TErrorCode Code = TPrivate::NameError_sys(FileName))
         D.Fail(Code);
     D.WaitForFlush();
     if (D.Error != 0)
         D.Fail(D.Error);
-    if (const TErrorCode Code = D.Publish(FileName))
+    // The data reaches the disk before the name does: after a power cut the output is either
+    // whole or absent, never empty. The name is given only if nothing has it by then.
+    if (const TErrorCode Code = SyncData_sys(D.File))
         D.Fail(Code);
+    if (const TErrorCode Code = D.Name_sys(FileName))
+        D.Fail(Code);
+    // Named: from here on the file is the output, and a late failure takes the name back.
+    if (const TErrorCode Code = D.SyncName_sys(FileName)) {
+        Unname_sys(FileName);
+        D.Fail(Code);
+    }
 }
 
 void TNewFile::TPrivate::Fail(TErrorCode Code) const

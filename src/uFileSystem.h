@@ -131,13 +131,12 @@ private:
 
 // The standard streams of the command-line tool
 
-enum TStandardStream { ssOutput, ssError };
+enum TStandardStream { ssOutput, ssError, ssInput };
 
 // Makes the streams fit for the tool: binary, and a closed pipe reported as a write error rather
 // than ending the program; an interrupt (Ctrl+C) ends it with the code of an interrupted program.
 void PrepareStandardStreams();
 bool IsTerminal(TStandardStream Stream);
-bool StandardInputIsTerminal();
 // Writes Text: to a terminal as text it shows, to a file or a pipe as UTF-8 (file names' bytes as
 // they are on the disk); the failure, if it failed.
 std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text);

@@ -66,15 +66,17 @@ QByteArray FolderOf(const QByteArray &NativeFileName)
     return Slash == 0 ? QByteArrayLiteral("/") : NativeFileName.left(Slash);
 }
 
-TFileError NotARegularFile(mode_t Mode)
+TFileKind KindOf(mode_t Mode)
 {
+    if (S_ISREG(Mode))
+        return fkRegular;
     if (S_ISDIR(Mode))
-        return feIsFolder;
+        return fkFolder;
     if (S_ISFIFO(Mode))
-        return feIsPipe;
+        return fkPipe;
     if (S_ISSOCK(Mode))
-        return feIsSocket;
-    return feIsDevice;
+        return fkSocket;
+    return fkDevice;
 }
 
 // Makes Call, a read or a write, again while a signal interrupts it before it has done anything;
@@ -166,7 +168,7 @@ TSystemError TSystemError::Last()
     return TSystemError(errno);
 }
 
-TFileError FileErrorOf(TErrorCode Code)
+TFileError FileErrorOf_sys(TErrorCode Code)
 {
     // clang-format off
     static const struct
@@ -196,7 +198,7 @@ TFileError FileErrorOf(TErrorCode Code)
     return feOther;
 }
 
-QByteArray ErrorSymbol(TErrorCode Code)
+QByteArray ErrorSymbol_sys(TErrorCode Code)
 {
 #ifdef __GLIBC__
     return ::strerrorname_np(int(Code));
@@ -245,7 +247,7 @@ TAnsiCodePage LoadCodePage(uint CodePage)
 }
 
 // The data of a file reaches the disk behind the writing, in a thread of its own.
-const bool FlushesBehind = true;
+const bool FlushesBehind_sys = true;
 
 bool IsPathSeparator(QChar C)
 {
@@ -278,18 +280,13 @@ bool NameTaken(const QString &FileName)
 
 // Files
 
-TNativeHandle StandardInputHandle()
+TNativeHandle StandardHandle_sys(TStandardStream Stream)
 {
-    return STDIN_FILENO;
-}
-
-TNativeHandle StandardHandle(TStandardStream Stream)
-{
-    return Stream == ssOutput ? STDOUT_FILENO : STDERR_FILENO;
+    return Stream == ssOutput ? STDOUT_FILENO : Stream == ssError ? STDERR_FILENO : STDIN_FILENO;
 }
 
 // Without a name, gone with the program however it ends.
-TNativeHandle OpenScratchFile(TErrorCode &Error)
+TNativeHandle OpenScratchFile_sys(TErrorCode &Error)
 {
     FILE *Scratch = std::tmpfile();
     if (!Scratch) {
@@ -302,37 +299,38 @@ TNativeHandle OpenScratchFile(TErrorCode &Error)
     return Fd < 0 ? NoHandle : Fd;
 }
 
-void CloseFile(TNativeHandle File)
+void CloseFile_sys(TNativeHandle File)
 {
     ::close(int(File));
 }
 
-TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size, qsizetype &Got)
+TErrorCode ReadFileAt_sys(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size,
+                          qsizetype &Got)
 {
     return Counted([&] { return ::pread(int(File), Data, size_t(Size), off_t(Offset)); }, Got);
 }
 
-TErrorCode ReadOn(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got)
+TErrorCode ReadOn_sys(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got)
 {
     return Counted([&] { return ::read(int(File), Data, size_t(Size)); }, Got);
 }
 
-TErrorCode WriteOn(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put)
+TErrorCode WriteOn_sys(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put)
 {
     return Counted([&] { return ::write(int(File), Data, size_t(Size)); }, Put);
 }
 
-TErrorCode Rewind(TNativeHandle File)
+TErrorCode Rewind_sys(TNativeHandle File)
 {
     return ::lseek(int(File), 0, SEEK_SET) == 0 ? 0 : errno;
 }
 
-TErrorCode Truncate(TNativeHandle File)
+TErrorCode Truncate_sys(TNativeHandle File)
 {
-    return ::ftruncate(int(File), 0) == 0 ? Rewind(File) : errno;
+    return ::ftruncate(int(File), 0) == 0 ? Rewind_sys(File) : errno;
 }
 
-TErrorCode SyncData(TNativeHandle File)
+TErrorCode SyncData_sys(TNativeHandle File)
 {
     while (::fdatasync(int(File)) != 0)
         if (errno != EINTR)
@@ -340,7 +338,7 @@ TErrorCode SyncData(TNativeHandle File)
     return 0;
 }
 
-void RemovePendingFile()
+void RemovePendingFile_sys()
 {
     if (PendingName) {
         ::unlink(PendingName);
@@ -348,33 +346,41 @@ void RemovePendingFile()
     }
 }
 
-TSourceFile TSourceFile::Open(const QString &FileName)
+TErrorCode KindOfName_sys(const QString &FileName, TFileKind &Kind)
 {
     const QByteArray Name = TextToBytes(FileName);
     if (Name.isNull())
-        RaiseOpenError(FileName, FileErrorText(feInvalidName));
-    // Looked at before opening: opening a pipe waits for a writer, a device may act on it.
+        return EINVAL;
     struct stat Info;
     if (::stat(Name.constData(), &Info) != 0)
-        RaiseOpenError(FileName, TSystemError::Last().Text());
-    if (!S_ISREG(Info.st_mode))
-        RaiseOpenError(FileName, FileErrorText(NotARegularFile(Info.st_mode)));
-    // Without waiting, in case it was replaced by something else in the meantime.
-    const int Fd = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return errno;
+    Kind = KindOf(Info.st_mode);
+    return 0;
+}
+
+// Without waiting, should it be a pipe or a device by now.
+TErrorCode OpenToRead_sys(const QString &FileName, TNativeHandle &File)
+{
+    const int Fd
+        = ::open(TextToBytes(FileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Fd < 0)
-        RaiseOpenError(FileName, TSystemError::Last().Text());
-    TSourceFile File;
-    File.FPrivate = std::make_unique<TPrivate>(Fd, FileName);
-    if (::fstat(Fd, &Info) != 0)
-        RaiseOpenError(FileName, TSystemError::Last().Text());
-    if (!S_ISREG(Info.st_mode))
-        RaiseOpenError(FileName, FileErrorText(NotARegularFile(Info.st_mode)));
-    return File;
+        return errno;
+    File = Fd;
+    return 0;
+}
+
+TErrorCode KindOfFile_sys(TNativeHandle File, TFileKind &Kind)
+{
+    struct stat Info;
+    if (::fstat(int(File), &Info) != 0)
+        return errno;
+    Kind = KindOf(Info.st_mode);
+    return 0;
 }
 
 // New files
 
-TErrorCode TNewFile::TPrivate::Create(const QString &Path)
+TErrorCode TNewFile::TPrivate::Create_sys(const QString &Path)
 {
     const QByteArray NativePath = TextToBytes(Path);
     if (NativePath.isNull())
@@ -410,18 +416,16 @@ TErrorCode TNewFile::TPrivate::Create(const QString &Path)
     return 0;
 }
 
-TErrorCode TNewFile::TPrivate::NameError(const QString &FileName)
+TErrorCode TNewFile::TPrivate::NameError_sys(const QString &FileName)
 {
     return TextToBytes(FileName).isNull() ? EINVAL : 0;
 }
 
-TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
+// A link to the anonymous file, or a no-replace rename of the hidden one: neither takes a name
+// that something has.
+TErrorCode TNewFile::TPrivate::Name_sys(const QString &FileName)
 {
     const QByteArray Name = TextToBytes(FileName);
-    // The data reaches the disk before the name does: after a power cut the output is either
-    // whole or absent, never empty.
-    if (const TErrorCode Code = SyncData(File))
-        return Code;
     if (!Hidden) {
         const QByteArray Self = "/proc/self/fd/" + QByteArray::number(File);
         if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Name.constData(), AT_SYMLINK_FOLLOW)
@@ -437,26 +441,33 @@ TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
             return errno;
         if (::link(PendingName, Name.constData()) != 0)
             return errno;
-        RemovePendingFile();
+        RemovePendingFile_sys();
         Hidden = false;
     }
-    // Named: from here on the file is the output, and a late failure takes the name back.
-    auto Withdraw = [&Name](int ErrorCode) {
-        ::unlink(Name.constData());
-        return ErrorCode;
-    };
+    return 0;
+}
+
+// A name is durable once its folder is synced.
+TErrorCode TNewFile::TPrivate::SyncName_sys(const QString &FileName)
+{
     if (::close(int(std::exchange(File, NoHandle))) != 0 && errno != EINTR)
-        return Withdraw(errno);
-    const int Folder = ::open(FolderOf(Name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return errno;
+    const int Folder
+        = ::open(FolderOf(TextToBytes(FileName)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Folder >= 0) {
         const int Synced = ::fsync(Folder);
         const int ErrorCode = errno;
         ::close(Folder);
         // Some file systems cannot sync a folder (EINVAL); the name is then as safe as they allow.
         if (Synced != 0 && ErrorCode != EINVAL)
-            return Withdraw(ErrorCode);
+            return ErrorCode;
     }
     return 0;
+}
+
+void Unname_sys(const QString &FileName)
+{
+    ::unlink(TextToBytes(FileName).constData());
 }
 
 // Standard streams
@@ -468,12 +479,7 @@ void PrepareStandardStreams()
 
 bool IsTerminal(TStandardStream Stream)
 {
-    return ::isatty(int(StandardHandle(Stream)));
-}
-
-bool StandardInputIsTerminal()
-{
-    return ::isatty(int(StandardInputHandle()));
+    return ::isatty(int(StandardHandle_sys(Stream)));
 }
 
 std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text)
@@ -481,7 +487,8 @@ std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString 
     QByteArray Bytes = TextToBytes(Text);
     if (Bytes.isNull())
         Bytes = Text.toUtf8();
-    if (const TErrorCode Code = WriteFully(StandardHandle(Stream), Bytes.constData(), Bytes.size()))
+    if (const TErrorCode Code
+        = WriteFully(StandardHandle_sys(Stream), Bytes.constData(), Bytes.size()))
         return TSystemError(Code);
     return std::nullopt;
 }

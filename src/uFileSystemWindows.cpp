@@ -140,7 +140,7 @@ TSystemError TSystemError::Last()
     return TSystemError(::GetLastError());
 }
 
-TFileError FileErrorOf(TErrorCode Code)
+TFileError FileErrorOf_sys(TErrorCode Code)
 {
     // clang-format off
     static const struct
@@ -180,7 +180,7 @@ TFileError FileErrorOf(TErrorCode Code)
 }
 
 // Windows' texts of its codes are in the system's language: only the number is shown.
-QByteArray ErrorSymbol(TErrorCode)
+QByteArray ErrorSymbol_sys(TErrorCode)
 {
     return {};
 }
@@ -202,7 +202,7 @@ TAnsiCodePage LoadCodePage(uint CodePage)
 
 // Windows runs the calls on one file one after the other: a flush in a thread of its own would
 // hold up the writing.
-const bool FlushesBehind = false;
+const bool FlushesBehind_sys = false;
 
 bool IsPathSeparator(QChar C)
 {
@@ -236,18 +236,15 @@ bool NameTaken(const QString &FileName)
 
 // Files
 
-TNativeHandle StandardInputHandle()
+TNativeHandle StandardHandle_sys(TStandardStream Stream)
 {
-    return FromHandle(::GetStdHandle(STD_INPUT_HANDLE));
-}
-
-TNativeHandle StandardHandle(TStandardStream Stream)
-{
-    return FromHandle(::GetStdHandle(Stream == ssOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+    return FromHandle(::GetStdHandle(Stream == ssOutput      ? STD_OUTPUT_HANDLE
+                                         : Stream == ssError ? STD_ERROR_HANDLE
+                                                             : STD_INPUT_HANDLE));
 }
 
 // Removed by the system when it is closed, however the program ends.
-TNativeHandle OpenScratchFile(TErrorCode &Error)
+TNativeHandle OpenScratchFile_sys(TErrorCode &Error)
 {
     wchar_t Folder[MAX_PATH + 1];
     const DWORD Length = ::GetTempPathW(MAX_PATH + 1, Folder);
@@ -263,12 +260,13 @@ TNativeHandle OpenScratchFile(TErrorCode &Error)
     return FromHandle(File);
 }
 
-void CloseFile(TNativeHandle File)
+void CloseFile_sys(TNativeHandle File)
 {
     ::CloseHandle(AsHandle(File));
 }
 
-TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size, qsizetype &Got)
+TErrorCode ReadFileAt_sys(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size,
+                          qsizetype &Got)
 {
     OVERLAPPED At = {};
     At.Offset = DWORD(quint64(Offset));
@@ -281,7 +279,7 @@ TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype S
     return 0;
 }
 
-TErrorCode ReadOn(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got)
+TErrorCode ReadOn_sys(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got)
 {
     DWORD Read = 0;
     if (!::ReadFile(AsHandle(File), Data, DWORD(Size), &Read, nullptr)) {
@@ -294,7 +292,7 @@ TErrorCode ReadOn(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got
     return 0;
 }
 
-TErrorCode WriteOn(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put)
+TErrorCode WriteOn_sys(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put)
 {
     DWORD Written = 0;
     if (!::WriteFile(AsHandle(File), Data, DWORD(Size), &Written, nullptr))
@@ -303,59 +301,70 @@ TErrorCode WriteOn(TNativeHandle File, const char *Data, qsizetype Size, qsizety
     return 0;
 }
 
-TErrorCode Rewind(TNativeHandle File)
+TErrorCode Rewind_sys(TNativeHandle File)
 {
     return ::SetFilePointerEx(AsHandle(File), LARGE_INTEGER {}, nullptr, FILE_BEGIN)
         ? 0
         : ::GetLastError();
 }
 
-TErrorCode Truncate(TNativeHandle File)
+TErrorCode Truncate_sys(TNativeHandle File)
 {
-    if (const TErrorCode Code = Rewind(File))
+    if (const TErrorCode Code = Rewind_sys(File))
         return Code;
     return ::SetEndOfFile(AsHandle(File)) ? 0 : ::GetLastError();
 }
 
-TErrorCode SyncData(TNativeHandle File)
+TErrorCode SyncData_sys(TNativeHandle File)
 {
     return ::FlushFileBuffers(AsHandle(File)) ? 0 : ::GetLastError();
 }
 
-void RemovePendingFile()
+void RemovePendingFile_sys()
 {
     if (Pending)
         ::DeleteFileW(PendingName);
     Pending = false;
 }
 
-TSourceFile TSourceFile::Open(const QString &FileName)
+// The devices' names (NUL.srt, CON.vtt, \\.\...) are told apart by their names alone.
+TErrorCode KindOfName_sys(const QString &FileName, TFileKind &Kind)
 {
     const TNativePath Native = NativePathOf(FileName);
-    // Looked at before opening: a device may act on being opened, a pipe may wait.
-    if (Native.Device)
-        RaiseOpenError(FileName, FileErrorText(Native.Pipe ? feIsPipe : feIsDevice));
+    if (Native.Device) {
+        Kind = Native.Pipe ? fkPipe : fkDevice;
+        return 0;
+    }
     const DWORD Attributes = ::GetFileAttributesW(Native.Path.c_str());
     if (Attributes == INVALID_FILE_ATTRIBUTES)
-        RaiseOpenError(FileName, TSystemError::Last().Text());
-    if (Attributes & FILE_ATTRIBUTE_DIRECTORY)
-        RaiseOpenError(FileName, FileErrorText(feIsFolder));
-    const HANDLE File
-        = ::CreateFileW(Native.Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (File == INVALID_HANDLE_VALUE)
-        RaiseOpenError(FileName, TSystemError::Last().Text());
-    TSourceFile Source;
-    Source.FPrivate = std::make_unique<TPrivate>(FromHandle(File), FileName);
-    if (const DWORD Type = ::GetFileType(File); Type != FILE_TYPE_DISK)
-        RaiseOpenError(FileName, FileErrorText(Type == FILE_TYPE_PIPE ? feIsPipe : feIsDevice));
-    return Source;
+        return ::GetLastError();
+    Kind = Attributes & FILE_ATTRIBUTE_DIRECTORY ? fkFolder : fkRegular;
+    return 0;
+}
+
+// Shared for reading only: no other program can write it meanwhile.
+TErrorCode OpenToRead_sys(const QString &FileName, TNativeHandle &File)
+{
+    const HANDLE Opened
+        = ::CreateFileW(NativePathOf(FileName).Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (Opened == INVALID_HANDLE_VALUE)
+        return ::GetLastError();
+    File = FromHandle(Opened);
+    return 0;
+}
+
+TErrorCode KindOfFile_sys(TNativeHandle File, TFileKind &Kind)
+{
+    const DWORD Type = ::GetFileType(AsHandle(File));
+    Kind = Type == FILE_TYPE_DISK ? fkRegular : Type == FILE_TYPE_PIPE ? fkPipe : fkDevice;
+    return 0;
 }
 
 // New files
 
 // A hidden temporary file beside the output: Windows has no file without a name.
-TErrorCode TNewFile::TPrivate::Create(const QString &Path)
+TErrorCode TNewFile::TPrivate::Create_sys(const QString &Path)
 {
     std::wstring Name;
     const HANDLE Created
@@ -370,12 +379,13 @@ TErrorCode TNewFile::TPrivate::Create(const QString &Path)
     return 0;
 }
 
-TErrorCode TNewFile::TPrivate::NameError(const QString &FileName)
+TErrorCode TNewFile::TPrivate::NameError_sys(const QString &FileName)
 {
     return NativePathOf(FileName).Device ? ERROR_FILE_EXISTS : 0;
 }
 
-TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
+// Checked, closed, then moved under its name.
+TErrorCode TNewFile::TPrivate::Name_sys(const QString &FileName)
 {
     const TNativePath Target = NativePathOf(FileName);
     // A name longer than the file system takes is told as such, not as whatever the move says.
@@ -385,12 +395,10 @@ TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
                                         nullptr, 0)
         && Target.Path.size() - Slash - 1 > LongestName)
         return ERROR_FILENAME_EXCED_RANGE;
-    // The data reaches the disk before the name does: after a power cut the output is either
-    // whole or absent, never empty. Its attributes are the output's, not hidden.
+    // Its attributes are the output's, not hidden.
     FILE_BASIC_INFO Basic = {};
     Basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    if (!::FlushFileBuffers(AsHandle(File))
-        || !::SetFileInformationByHandle(AsHandle(File), FileBasicInfo, &Basic, sizeof Basic))
+    if (!::SetFileInformationByHandle(AsHandle(File), FileBasicInfo, &Basic, sizeof Basic))
         return ::GetLastError();
     if (!::CloseHandle(AsHandle(std::exchange(File, NoHandle))))
         return ::GetLastError();
@@ -400,6 +408,17 @@ TErrorCode TNewFile::TPrivate::Publish(const QString &FileName)
         return ::GetLastError();
     Pending = Hidden = false;
     return 0;
+}
+
+// The move wrote the name through.
+TErrorCode TNewFile::TPrivate::SyncName_sys(const QString &)
+{
+    return 0;
+}
+
+void Unname_sys(const QString &FileName)
+{
+    ::DeleteFileW(NativePathOf(FileName).Path.c_str());
 }
 
 // Standard streams
@@ -413,17 +432,12 @@ void PrepareStandardStreams()
 
 bool IsTerminal(TStandardStream Stream)
 {
-    return IsConsole(StandardHandle(Stream));
-}
-
-bool StandardInputIsTerminal()
-{
-    return IsConsole(StandardInputHandle());
+    return IsConsole(StandardHandle_sys(Stream));
 }
 
 std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text)
 {
-    const TNativeHandle Handle = StandardHandle(Stream);
+    const TNativeHandle Handle = StandardHandle_sys(Stream);
     if (!IsConsole(Handle)) {
         // Text files and pipes on Windows end their lines with CR LF.
         const QByteArray Bytes = QString(Text).replace(u'\n', QStringLiteral("\r\n")).toUtf8();
@@ -446,7 +460,7 @@ std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString 
 
 bool ReadTerminalLine(QString &Line)
 {
-    const HANDLE Input = AsHandle(StandardInputHandle());
+    const HANDLE Input = AsHandle(StandardHandle_sys(ssInput));
     Line.clear();
     for (;;) {
         wchar_t Buffer[256];

@@ -48,42 +48,49 @@ enum TFileError {
     feNetwork,
 };
 
-// The reason in French.
-QString FileErrorText(TFileError Error);
-// Raises EFOpenError for FileName with Reason.
-[[noreturn]] void RaiseOpenError(const QString &FileName, const QString &Reason);
+// What a name or an open file designates.
+enum TFileKind { fkRegular, fkFolder, fkPipe, fkDevice, fkSocket };
+
 // Writes all of Data to File, however many calls it takes; the failure.
 TErrorCode WriteFully(TNativeHandle File, const char *Data, qsizetype Size);
 // Copies what From holds from where it stands to its end into To; the failure.
 TErrorCode CopyToEnd(TNativeHandle From, TNativeHandle To);
 
-// The system calls, each platform's own. Those giving a TErrorCode give 0 when they succeed.
+// The system's answers, each platform's own (uFileSystemPosix.cpp, uFileSystemWindows.cpp): none
+// raises or forms a message. Those giving a TErrorCode give 0 when they succeed.
 
-TFileError FileErrorOf(TErrorCode Code);
+TFileError FileErrorOf_sys(TErrorCode Code);
 // The system's symbol for a code without a reason of its own ("ENOTUNIQ"), if it has one.
-QByteArray ErrorSymbol(TErrorCode Code);
+QByteArray ErrorSymbol_sys(TErrorCode Code);
 // Whether the disk is flushed behind the writing of a new file (see FlushBehind()).
-extern const bool FlushesBehind;
+extern const bool FlushesBehind_sys;
 
-TNativeHandle StandardInputHandle();
-TNativeHandle StandardHandle(TStandardStream Stream);
+TNativeHandle StandardHandle_sys(TStandardStream Stream);
+// What FileName designates, looked at without opening it.
+TErrorCode KindOfName_sys(const QString &FileName, TFileKind &Kind);
+// Opens FileName to be read, without waiting, shared for reading only where the system allows.
+TErrorCode OpenToRead_sys(const QString &FileName, TNativeHandle &File);
+// What an open file is.
+TErrorCode KindOfFile_sys(TNativeHandle File, TFileKind &Kind);
 // A file of the temporary folder that is gone once closed, however the program ends.
-TNativeHandle OpenScratchFile(TErrorCode &Error);
-void CloseFile(TNativeHandle File);
-// One read of up to Size bytes: at Offset, or, for ReadOn, from where the file or pipe stands;
-// Got is 0 at the end (of a pipe: its writer gone).
-TErrorCode ReadFileAt(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size,
-                      qsizetype &Got);
-TErrorCode ReadOn(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got);
+TNativeHandle OpenScratchFile_sys(TErrorCode &Error);
+void CloseFile_sys(TNativeHandle File);
+// One read of up to Size bytes: at Offset, or, for ReadOn_sys, from where the file or pipe
+// stands; Got is 0 at the end (of a pipe: its writer gone).
+TErrorCode ReadFileAt_sys(TNativeHandle File, qint64 Offset, char *Data, qsizetype Size,
+                          qsizetype &Got);
+TErrorCode ReadOn_sys(TNativeHandle File, char *Data, qsizetype Size, qsizetype &Got);
 // One write of up to Size bytes.
-TErrorCode WriteOn(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put);
-TErrorCode Rewind(TNativeHandle File);
+TErrorCode WriteOn_sys(TNativeHandle File, const char *Data, qsizetype Size, qsizetype &Put);
+TErrorCode Rewind_sys(TNativeHandle File);
 // Empties the file and goes back to its start.
-TErrorCode Truncate(TNativeHandle File);
+TErrorCode Truncate_sys(TNativeHandle File);
 // Flushes what is written of the file's data to the disk.
-TErrorCode SyncData(TNativeHandle File);
+TErrorCode SyncData_sys(TNativeHandle File);
 // Removes the hidden temporary file being written, if any.
-void RemovePendingFile();
+void RemovePendingFile_sys();
+// Takes the name FileName back from the file that was given it.
+void Unname_sys(const QString &FileName);
 
 struct TSourceFile::TPrivate
 {
@@ -101,14 +108,15 @@ struct TNewFile::TPrivate
     TPrivate(const TPrivate &) = delete;
     ~TPrivate();
 
-    // The platform's: makes the file in the folder of Path, without a name where the system
-    // allows it, else under a hidden temporary one; the failure.
-    TErrorCode Create(const QString &Path);
-    // The platform's: why FileName can be no file's name, known before anything is tried.
-    static TErrorCode NameError(const QString &FileName);
-    // The platform's: puts the file on the disk, gives it FileName unless something has that
-    // name, then makes the name itself durable; the file is closed after it.
-    TErrorCode Publish(const QString &FileName);
+    // Makes the file in the folder of Path, without a name where the system allows it, else
+    // under a hidden temporary one; the failure.
+    TErrorCode Create_sys(const QString &Path);
+    // Why FileName can be no file's name, known before anything is tried.
+    static TErrorCode NameError_sys(const QString &FileName);
+    // Gives the file, its data on the disk, the name FileName unless something has that name.
+    TErrorCode Name_sys(const QString &FileName);
+    // Makes the name given durable where the system needs more for it; the file is closed after.
+    TErrorCode SyncName_sys(const QString &FileName);
 
     [[noreturn]] void Fail(TErrorCode Code) const;
     void FlushBehind();

@@ -92,9 +92,9 @@ bool TWebVttCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool
     if (LastOfCue && FNodes.Contains('t'))
         Text(Out) += ')';
     // A line of only spaces or tabs, or none, ends a SubRip cue for its readers.
-    if (!Line.isEmpty()
-        && std::all_of(TextStart, static_cast<const char *>(Out.At),
-                       [](char C) { return C == ' ' || C == '\t'; }))
+    if (!Line.isEmpty() && std::all_of(TextStart, static_cast<const char *>(Out.At), [](char C) {
+            return C == ' ' || C == '\t';
+        }))
         return false;
     Translated.truncate(Out.At - Translated.data());
     FPlacement = {};
