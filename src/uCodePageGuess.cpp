@@ -71,7 +71,7 @@ bool IsAsciiLetter(QChar C)
 
 TReading Read(QByteArrayView Sample, uint CodePage)
 {
-    const TAnsiCodePage Table = LoadCodePage(CodePage);
+    const TAnsiCodePage &Table = CodePageTables(CodePage);
     TReading Reading;
     if (Table.IsDoubleByte()) {
         // A pair the code page lacks is its default character, which a real one may also be.

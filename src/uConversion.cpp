@@ -235,17 +235,11 @@ void TConversion::ChooseCodePage()
                 AddMessage(SOtherCodePage.arg(SCodePage.arg(System), CodePageName(Guess)));
             }
     }
-    FCodePage.reset();
-    if (CodePage != System)
-        FCodePage.emplace(LoadCodePage(CodePage));
-    FSource.ReadInCodePage(SourceCodePage());
+    // Its tables are built only where the text is read in it: most files are UTF-8.
+    FCodePage = CodePage;
+    FSource.ReadInCodePage(CodePage);
     if (IsDoubleByteCodePage(CodePage))
         FSource.CheckUtf8AsRead();
-}
-
-const TAnsiCodePage &TConversion::SourceCodePage() const
-{
-    return FCodePage ? *FCodePage : AnsiCodePage();
 }
 
 // A source without a mark is taken for UTF-8, and its bytes copied as they are, until one of them
@@ -276,9 +270,7 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     const TFormatTraits &Target = Traits(Other(FSourceSubtitleFileFormat));
     const TOutputEncoding Encoding
         = OutputEncoding(FSource.Encoding(), FSource.IsUtf8(), Target.Utf8Only);
-    const bool TakenForUtf8 = Encoding.TakenForUtf8;
-    const bool InCodePage = Encoding.InCodePage;
-    FDest.Begin(Output, Encoding.Utf8Mark, Encoding.ToUtf8 ? &SourceCodePage() : nullptr);
+    FDest.Begin(Output, Encoding.Utf8Mark, Encoding.ToUtf8 ? &CodePageTables(FCodePage) : nullptr);
     if (Target.Header) {
         FDest.Add(Target.Header);
         FDest.Add({});
@@ -286,8 +278,8 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     QByteArray Field;
     FTimeErrors = 0;
     TSourceCueText CueText;
-    if (InCodePage)
-        CueText.ReadInCodePage(SourceCodePage());
+    if (Encoding.InCodePage)
+        CueText.ReadInCodePage(CodePageTables(FCodePage));
     QByteArray Translated;
     qsizetype CueCount = 0;
     bool InComment = false;
@@ -295,7 +287,7 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     bool BlankPending = false; // in SubRip, until the next line tells whether it ends a cue
     while (FSource.Advance()) {
         // Once a field is malformed nothing is written: the rest is only read for the others.
-        if (TakenForUtf8 && !FSource.IsUtf8() && FTimeErrors == 0)
+        if (Encoding.TakenForUtf8 && !FSource.IsUtf8() && FTimeErrors == 0)
             return false;
         const QByteArrayView Line = FSource.Line();
         const qsizetype Arrow = FSource.Arrow();
@@ -330,6 +322,10 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
                 if (const QByteArrayView Settings = CueText.TakeTimingSettings();
                     !Settings.isEmpty())
                     FDest.AddToTimingLine(Settings);
+                // Decoded characters beyond ASCII are right only if the text around them is
+                // UTF-8: from here on it is checked as it is read.
+                if (Encoding.TakenForUtf8 && CueText.DecodedBeyondAscii())
+                    FSource.CheckUtf8FromHere();
                 if (!Written)
                     continue; // left out, as if it were not there
                 FDest.Add(Translated);
@@ -344,10 +340,10 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     }
     if (BlankPending)
         AddSeparatingEmptyLine();
-    if (TakenForUtf8 && !FSource.IsUtf8())
+    if (Encoding.TakenForUtf8 && !FSource.IsUtf8())
         return false;
     // References decoded into UTF-8 are right only if the text around them is UTF-8 too.
-    if (TakenForUtf8 && CueText.DecodedBeyondAscii() && !FSource.IsUtf8Throughout())
+    if (Encoding.TakenForUtf8 && CueText.DecodedBeyondAscii() && !FSource.IsUtf8Throughout())
         return false;
     // Nothing of the source would reach the output.
     if (CueCount == 0) {

@@ -69,7 +69,6 @@ private:
     void BeginRun(const QString &SourceName);
     void ReadSource();
     void ChooseCodePage();
-    const TAnsiCodePage &SourceCodePage() const;
     void Analyse(TNewFile &Output);
     // The cue pass, with the cue text reader of the source's format.
     template<class TSourceCueText> bool RunCuePass(TNewFile &Output);
@@ -84,5 +83,5 @@ private:
 
     qsizetype FTimeErrors = 0; // malformed time fields found in this pass
     uint FForcedCodePage = 0;
-    std::optional<TAnsiCodePage> FCodePage; // of text without a mark, when not the system's
+    uint FCodePage = 0; // of text without a mark, chosen by ChooseCodePage()
 };

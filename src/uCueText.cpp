@@ -175,10 +175,3 @@ TCueWriter &TCueText::Text(TCueWriter &Out)
     FPending.Clear();
     return Out;
 }
-
-void TCueText::CopyText(QByteArrayView Line, qsizetype &At, TCueWriter &Out)
-{
-    const qsizetype Next = NextMarkup(Line, CharacterEnd(Line, At));
-    Text(Out) += Line.sliced(At, Next - At);
-    At = Next;
-}

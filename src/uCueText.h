@@ -117,7 +117,12 @@ protected:
     // Out, the styles opened since the last text written open first.
     TCueWriter &Text(TCueWriter &Out);
     // Out with the text of Line from At to its next markup written, At then there.
-    void CopyText(QByteArrayView Line, qsizetype &At, TCueWriter &Out);
+    void CopyText(QByteArrayView Line, qsizetype &At, TCueWriter &Out)
+    {
+        const qsizetype Next = NextMarkup(Line, CharacterEnd(Line, At));
+        Text(Out) += Line.sliced(At, Next - At);
+        At = Next;
+    }
 
     static bool IsStyle(char Name) { return Name == 'i' || Name == 'b' || Name == 'u'; }
     static bool IsAsciiAlnum(char C)

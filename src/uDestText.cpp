@@ -7,7 +7,7 @@
 void TDestText::Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCodePage)
 {
     FFile = &File;
-    FBuffer.resize(Capacity + SettingsRoom);
+    FBuffer.resize(Room + SettingsRoom);
     FBlock = FBuffer.data();
     FSize = 0;
     FAnsi = FromCodePage;
@@ -26,9 +26,9 @@ void TDestText::AddInPieces(QByteArrayView Line)
         // Turned into UTF-8 in the block itself, a huge line in pieces.
         for (qsizetype At = 0, Piece; At < Line.size(); At += Piece) {
             const QByteArrayView Rest = Line.sliced(At);
-            Piece = Rest.size() <= Capacity / 16 ? Rest.size()
-                                                 : FAnsi->CompleteLength(Rest.first(Capacity / 16));
-            if (3 * Piece + 1 > Capacity - FSize)
+            Piece = Rest.size() <= Block / 16 ? Rest.size()
+                                              : FAnsi->CompleteLength(Rest.first(Block / 16));
+            if (3 * Piece + 1 > Block - FSize)
                 MakeRoom(3 * Piece + 1);
             FSize = FAnsi->WriteAsUtf8(Line.sliced(At, Piece), FBlock + FSize) - FBlock;
         }
@@ -41,9 +41,9 @@ void TDestText::AddInPieces(QByteArrayView Line)
 void TDestText::Put(QByteArrayView Bytes)
 {
     while (!Bytes.isEmpty()) {
-        if (FSize >= Capacity)
+        if (FSize >= Block)
             MakeRoom(1);
-        const qsizetype Piece = qMin(Bytes.size(), Capacity - FSize);
+        const qsizetype Piece = qMin(Bytes.size(), Room - FSize);
         std::memcpy(FBlock + FSize, Bytes.data(), size_t(Piece));
         FSize += Piece;
         Bytes = Bytes.sliced(Piece);
@@ -63,14 +63,19 @@ void TDestText::AddToTimingLine(QByteArrayView Settings)
 
 void TDestText::MakeRoom(qsizetype Needed)
 {
-    if (FTimingEnd > 0 && FCueStart > 0 && Capacity - (FSize - FCueStart) >= Needed) {
-        FFile->Write(FBuffer.constData(), FCueStart);
-        std::memmove(FBlock, FBlock + FCueStart, size_t(FSize - FCueStart));
-        FSize -= FCueStart;
-        FTimingEnd -= FCueStart;
-        FCueStart = 0;
+    const qsizetype Written = (FTimingEnd >= 0 ? FCueStart : FSize) / Block * Block;
+    if (Written > 0 && Room - (FSize - Written) >= Needed) {
+        FFile->Write(FBuffer.constData(), Written);
+        std::memmove(FBlock, FBlock + Written, size_t(FSize - Written));
+        FSize -= Written;
+        if (FTimingEnd >= 0) {
+            FTimingEnd -= Written;
+            FCueStart -= Written;
+        }
         return;
     }
+    if (Room - FSize >= Needed)
+        return; // the cue held starts in the first block: gathered on
     Flush();
 }
 

@@ -7,8 +7,9 @@
 class TAnsiCodePage;
 class TNewFile;
 
-// The output of a run as it is built: every line followed by CR LF, gathered into large writes to
-// the run's new file, and 8-bit text turned into UTF-8 on the way when the output is UTF-8.
+// The output of a run as it is built: every line followed by CR LF, gathered into writes of whole
+// blocks to the run's new file, and 8-bit text turned into UTF-8 on the way when the output is
+// UTF-8.
 class TDestText
 {
 public:
@@ -18,7 +19,7 @@ public:
     void Add(QByteArrayView Line)
     {
         // Nearly always: a line of UTF-8 that fits in the block, copied in place.
-        if (FAnsi || Line.size() > Capacity - 2 - FSize)
+        if (FAnsi || Line.size() > Block - 2 - FSize)
             return AddInPieces(Line);
         ++FCount;
         FLastIsEmpty = Line.isEmpty();
@@ -28,12 +29,13 @@ public:
         FBlock[FSize++] = '\r';
         FBlock[FSize++] = '\n';
     }
-    // Adds a cue's timing line, which stays in the block, with the cue after it, until the cue
-    // is placed or is too long to be held.
+    // Adds a cue's timing line, which stays unwritten, with the cue after it, until the cue is
+    // placed or is too long to be held.
     void AddTimingLine(QByteArrayView Line)
     {
-        if (Capacity - FSize < Line.size() + 2)
-            Flush();
+        FCueStart = FTimingEnd = -1; // the cue before is done
+        if (Block - FSize < Line.size() + 2)
+            MakeRoom(Line.size() + 2);
         Add(Line);
         FCueStart = FSize - Line.size() - 2;
         FTimingEnd = FSize - 2;
@@ -47,22 +49,26 @@ public:
     void Flush();
 
 private:
-    static constexpr qsizetype Capacity = 32 << 10; // as the source's blocks, for the same reasons
-    static constexpr qsizetype SettingsRoom = 64; // beyond Capacity, for a timing line's settings
+    // Written a block at a time, as the source is read, for the same reasons; and a write that
+    // ends inside a page makes the next one wait for that page. The room of a second block holds
+    // what follows a block that a cue held leaves unwritten.
+    static constexpr qsizetype Block = 32 << 10;
+    static constexpr qsizetype Room = 2 * Block;
+    static constexpr qsizetype SettingsRoom = 64; // beyond Room, for a timing line's settings
 
     // A line turned from 8-bit text into UTF-8, or longer than the room left in the block.
     void AddInPieces(QByteArrayView Line);
     void Put(QByteArrayView Bytes);
-    // Writes what is gathered but the cue being written, or all of it if that leaves less than
-    // Needed bytes free.
+    // Writes the whole blocks gathered before the cue held, keeping the rest; writes all that is
+    // gathered if that leaves less than Needed bytes free.
     void MakeRoom(qsizetype Needed);
 
     TNewFile *FFile = nullptr;
-    QByteArray FBuffer; // a block, of which FSize bytes are gathered
+    QByteArray FBuffer; // the room, of which FSize bytes are gathered
     char *FBlock = nullptr;
     qsizetype FSize = 0;
     const TAnsiCodePage *FAnsi = nullptr; // of the 8-bit text turned into UTF-8
     qsizetype FCount = 0;
     bool FLastIsEmpty = false;
-    qsizetype FCueStart = -1, FTimingEnd = -1; // in the block, of the cue held, or -1
+    qsizetype FCueStart = -1, FTimingEnd = -1; // in the room, of the cue held, or -1
 };

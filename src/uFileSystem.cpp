@@ -2,6 +2,8 @@
 #include "uErrors.h"
 #include "uMessages.h"
 
+#include <map>
+
 namespace {
 
 // The reason in French.
@@ -87,8 +89,16 @@ TErrorCode CopyToEnd(TNativeHandle From, TNativeHandle To)
 
 const TAnsiCodePage &AnsiCodePage()
 {
-    static const TAnsiCodePage CodePage = LoadCodePage(SystemCodePage());
-    return CodePage;
+    return CodePageTables(SystemCodePage());
+}
+
+const TAnsiCodePage &CodePageTables(uint CodePage)
+{
+    static std::map<uint, TAnsiCodePage> Built;
+    auto Found = Built.find(CodePage);
+    if (Found == Built.end())
+        Found = Built.emplace(CodePage, LoadCodePage(CodePage)).first;
+    return Found->second;
 }
 
 // Source files

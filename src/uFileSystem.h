@@ -66,6 +66,9 @@ uint SystemCodePage();
 const TAnsiCodePage &AnsiCodePage();
 // One of Windows' code pages as this system reads it.
 TAnsiCodePage LoadCodePage(uint CodePage);
+// The same, built once for the run: a double-byte code page's tables take tens of thousands of
+// the system's readings.
+const TAnsiCodePage &CodePageTables(uint CodePage);
 
 // Files
 

@@ -5,6 +5,7 @@
 
 #include <QtAlgorithms>
 #include <cstring>
+#include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -93,16 +94,30 @@ void TSourceText::Examine(bool CheckUtf8)
     while (FCheckUtf8 && Fill())
         FScan = FSearch = FChecked;
     FCheckUtf8 = FCheckedAsRead = CheckUtf8 && FMark == tmNone;
+    FCheckedFrom = -1;
     Rewind();
+}
+
+void TSourceText::CheckUtf8FromHere()
+{
+    if (FCheckedAsRead || FCheckedFrom >= 0 || FMark != tmNone)
+        return;
+    const qsizetype Start = FLine.Valid ? FLine.Start : FScan;
+    FCheckedFrom = FOffset - (FBuffer.size() - Start);
+    FChecked = Start;
+    FCheckUtf8 = true;
+    CheckRead();
 }
 
 bool TSourceText::IsUtf8Throughout()
 {
-    if (FCheckedAsRead && FEnd)
+    if ((FCheckedAsRead && FEnd) || !IsUtf8())
         return IsUtf8();
+    // What came before the checking began, or all of it.
+    const qint64 Until = FCheckedFrom >= 0 ? FCheckedFrom : std::numeric_limits<qint64>::max();
     Rewind();
-    FCheckUtf8 = IsUtf8();
-    while (FCheckUtf8 && Fill())
+    FCheckUtf8 = true;
+    while (FCheckUtf8 && FOffset < Until && Fill())
         FScan = FSearch = FChecked;
     FCheckUtf8 = false;
     FCheckedAsRead = true;
@@ -132,6 +147,7 @@ void TSourceText::Rewind()
 void TSourceText::StartAgain()
 {
     FCheckUtf8 = false;
+    FCheckedFrom = -1;
     Rewind();
 }
 
@@ -237,6 +253,7 @@ QString TSourceText::Strings(qsizetype Index) const
     if (!Span)
         throw EListError(SListIndexError.arg(Index));
     const QByteArrayView Bytes = View(*Span);
-    return FMark != tmNone ? QString::fromUtf8(Bytes)
-                           : (FCodePage ? *FCodePage : AnsiCodePage()).ToString(Bytes);
+    return FMark != tmNone
+        ? QString::fromUtf8(Bytes)
+        : (FCodePage ? CodePageTables(FCodePage) : AnsiCodePage()).ToString(Bytes);
 }

@@ -37,15 +37,17 @@ public:
     qsizetype InvalidUtf8Offset() const { return FMark == tmUtf8 ? FInvalidUtf8 : -1; }
     // Whether the text, checked, is valid UTF-8 as far as it is read.
     bool IsUtf8() const { return FInvalidUtf8 < 0; }
-    // Whether the whole text is valid UTF-8, checked now through the whole file if it was not as
-    // it was read; back before the first line then.
+    // Checks text without a mark as it is read from the current line on.
+    void CheckUtf8FromHere();
+    // Whether the whole text is valid UTF-8, what was not checked as it was read checked now; back
+    // before the first line then.
     bool IsUtf8Throughout();
     // Back before the first line, without checking the text again.
     void StartAgain();
     // The first Size bytes of the text, after the mark.
     QByteArray Sample(qsizetype Size) const;
     // Text without a mark is in this code page (the system's unless told).
-    void ReadInCodePage(const TAnsiCodePage &CodePage) { FCodePage = &CodePage; }
+    void ReadInCodePage(uint CodePage) { FCodePage = CodePage; }
     // Checks text without a mark as it is read, from the start.
     void CheckUtf8AsRead() { FCheckUtf8 = FCheckedAsRead = FMark == tmNone; }
 
@@ -81,11 +83,12 @@ private:
 
     TSourceFile FFile;
     TTextMark FMark = tmNone;
-    const TAnsiCodePage *FCodePage = nullptr;
+    uint FCodePage = 0; // 0: the system's
     qsizetype FTextStart = 0; // after the mark
     qsizetype FInvalidUtf8 = -1;
     bool FCheckUtf8 = false;
-    bool FCheckedAsRead = false;
+    bool FCheckedAsRead = false; // from the start
+    qint64 FCheckedFrom = -1; // the file offset from which it is, or -1
 
     QByteArray FBuffer; // text read and still needed: the current line, the next one, the rest
     qsizetype FScan = 0; // where the next line starts

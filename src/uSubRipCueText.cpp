@@ -63,9 +63,12 @@ bool TSubRipCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool
             continue;
         }
         if (C == '<') {
-            const qsizetype End = Line.indexOf('>', I);
-            QByteArrayView Inner = Line.sliced(I + 1, qMax(End - I - 1, qsizetype(0)));
-            if (End > I && !Inner.contains('<')) {
+            // A tag ends at the first ">", with no "<" before it.
+            qsizetype End = I + 1;
+            while (End < Line.size() && Line[End] != '>' && Line[End] != '<')
+                ++End;
+            if (End < Line.size() && Line[End] == '>') {
+                QByteArrayView Inner = Line.sliced(I + 1, End - I - 1);
                 // As SubRip readers read a tag: "/" right after "<", then spaces, the name, and
                 // after a space anything ("<i >", "< b>", "<font color=...>").
                 const bool Closing = Inner.startsWith('/');

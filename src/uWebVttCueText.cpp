@@ -17,14 +17,24 @@ char WebVttElement(QByteArrayView Name)
 }
 
 // The reference named Name, with its semicolon or a legacy one without, or null.
+// Entry's name against Name, as strcmp orders them; compared in place, as it is asked eleven
+// times a reference.
+int CompareName(const char *Entry, QByteArrayView Name)
+{
+    qsizetype I = 0;
+    for (; I < Name.size() && Entry[I] != '\0'; ++I)
+        if (Entry[I] != Name[I])
+            return uchar(Entry[I]) < uchar(Name[I]) ? -1 : 1;
+    return Entry[I] != '\0' ? 1 : I < Name.size() ? -1 : 0;
+}
+
 const THtmlReference *FindHtmlReference(QByteArrayView Name)
 {
     const THtmlReference *End = HtmlReferences + HtmlReferenceCount;
-    const THtmlReference *Found = std::lower_bound(HtmlReferences, End, Name,
-                                                   [](const THtmlReference &R, QByteArrayView N) {
-                                                       return QByteArrayView(R.Name).compare(N) < 0;
-                                                   });
-    return Found != End && QByteArrayView(Found->Name) == Name ? Found : nullptr;
+    const THtmlReference *Found = std::lower_bound(
+        HtmlReferences, End, Name,
+        [](const THtmlReference &R, QByteArrayView N) { return CompareName(R.Name, N) < 0; });
+    return Found != End && CompareName(Found->Name, Name) == 0 ? Found : nullptr;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ private slots:
 // Text in a code page, "?" where it has no character.
 QByteArray Encoded(const QString &Text, uint CodePage)
 {
-    const TAnsiCodePage Table = LoadCodePage(CodePage);
+    const TAnsiCodePage &Table = CodePageTables(CodePage);
     QByteArray Bytes(2 * Text.size(), Qt::Uninitialized);
     char *At = Bytes.data();
     for (const char32_t Code : Text.toUcs4())
