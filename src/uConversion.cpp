@@ -270,7 +270,8 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     const TFormatTraits &Target = Traits(Other(FSourceSubtitleFileFormat));
     const TOutputEncoding Encoding
         = OutputEncoding(FSource.Encoding(), FSource.IsUtf8(), Target.Utf8Only);
-    FDest.Begin(Output, Encoding.Utf8Mark, Encoding.ToUtf8 ? &CodePageTables(FCodePage) : nullptr);
+    FDest.Begin(Output, Encoding.Utf8Mark, Encoding.ToUtf8 ? &CodePageTables(FCodePage) : nullptr,
+                Target.PlacedByTimingLine);
     if (Target.Header) {
         FDest.Add(Target.Header);
         FDest.Add({});
@@ -298,6 +299,7 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
         } else if (Arrow >= 0) {
             CueText.BeginCue(Line.sliced(Arrow + 3));
             AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field);
+            FDest.PlaceCue(CueText.TakePlace());
             InComment = false;
             BlankPending = false;
         } else if (CueCount == 0 || (InComment && !Line.isEmpty())) {
@@ -319,9 +321,7 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
             } else {
                 const bool Written = CueText.Translate(
                     Line, Translated, NextIsTiming || FSource.NextLine().isEmpty());
-                if (const QByteArrayView Settings = CueText.TakeTimingSettings();
-                    !Settings.isEmpty())
-                    FDest.AddToTimingLine(Settings);
+                FDest.PlaceCue(CueText.TakePlace());
                 // Decoded characters beyond ASCII are right only if the text around them is
                 // UTF-8: from here on it is checked as it is read.
                 if (Encoding.TakenForUtf8 && CueText.DecodedBeyondAscii())
@@ -389,9 +389,10 @@ void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
         return;
     AddSeparatingEmptyLine();
     char Number[24];
-    FDest.Add(QByteArrayView(Number, std::to_chars(Number, Number + sizeof Number, CueNumber).ptr));
-    // The settings that place a cue, none other, follow when its text is read.
-    FDest.AddTimingLine(QByteArrayView(Timing, Length));
+    // Its place, and none other of its settings, the cue pass adds once its reader knows it.
+    FDest.AddCueStart(
+        QByteArrayView(Number, std::to_chars(Number, Number + sizeof Number, CueNumber).ptr),
+        QByteArrayView(Timing, Length));
 }
 
 void TConversion::AddSeparatingEmptyLine()

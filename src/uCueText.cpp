@@ -116,13 +116,10 @@ bool TCueText::FollowStyles(QByteArrayView Line)
     return true;
 }
 
-TCueWriter TCueText::MakeRoom(QByteArray &Translated, QByteArrayView Line, QByteArrayView Before)
+TCueWriter TCueText::MakeRoom(QByteArray &Translated, QByteArrayView Line)
 {
-    Translated.resize(Before.size() + 8 * Line.size() + 32);
-    TCueWriter Out {Translated.data()};
-    if (!Before.isEmpty())
-        Out += Before;
-    return Out;
+    Translated.resize(8 * Line.size() + 32);
+    return TCueWriter {Translated.data()};
 }
 
 // A style is written open with the first text it holds, so that no tag pair stays empty.

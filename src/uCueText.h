@@ -72,7 +72,10 @@ struct TCueWriter
 // uWebVttCueText) carries it so that the target's readers show what the source's readers showed:
 // the styles open in the output, i, b and u, each written open with the first text it holds; the
 // code page of the text; the search for markup. Where both families of readers read a line alike
-// (plain text, <i>, <b>, <u> in lower case, well nested), it is kept byte for byte.
+// (plain text, <i>, <b>, <u> in lower case, well nested), it is kept byte for byte. The cue pass
+// drives both readers alike: BeginCue at each timing line; for each line of text TakeAsItIs, or
+// else Translate; and TakePlace, the cue's place in the target's form once the reader knows it,
+// which the pass writes.
 class TCueText
 {
 public:
@@ -108,9 +111,9 @@ protected:
     // case, each style opened before text and closed innermost first: its translation is the
     // line itself. False, and nothing followed, for any other line.
     bool FollowStyles(QByteArrayView Line);
-    // Room for the translation of Line in Translated, after Before: never more than eight times
-    // as long as the line.
-    static TCueWriter MakeRoom(QByteArray &Translated, QByteArrayView Line, QByteArrayView Before);
+    // Room for the translation of Line in Translated: never more than eight times as long as the
+    // line.
+    static TCueWriter MakeRoom(QByteArray &Translated, QByteArrayView Line);
     void Open(char Style);
     void Close(char Style, TCueWriter &Out);
     void CloseAll(TCueWriter &Out);

@@ -3,8 +3,10 @@
 #include "uFileSystem.h"
 
 #include <cstring>
+#include <utility>
 
-void TDestText::Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCodePage)
+void TDestText::Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCodePage,
+                      bool PlacedByTimingLine)
 {
     FFile = &File;
     FBuffer.resize(Room + SettingsRoom);
@@ -14,6 +16,8 @@ void TDestText::Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCo
     FCount = 0;
     FLastIsEmpty = false;
     FCueStart = FTimingEnd = -1;
+    FPlacedByTimingLine = PlacedByTimingLine;
+    FPlace = {};
     if (Utf8Mark)
         Put("\xEF\xBB\xBF");
 }
@@ -22,6 +26,8 @@ void TDestText::AddInPieces(QByteArrayView Line)
 {
     ++FCount;
     FLastIsEmpty = Line.isEmpty();
+    if (!Line.isEmpty() && !FPlace.isEmpty())
+        Put(std::exchange(FPlace, {}));
     if (FAnsi) {
         // Turned into UTF-8 in the block itself, a huge line in pieces.
         for (qsizetype At = 0, Piece; At < Line.size(); At += Piece) {

@@ -14,12 +14,14 @@ class TDestText
 {
 public:
     // Starts an output into File, after the UTF-8 mark when Utf8Mark, turning 8-bit text of
-    // FromCodePage into UTF-8 if there is one.
-    void Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCodePage);
+    // FromCodePage into UTF-8 if there is one; cues placed by their timing lines' settings when
+    // PlacedByTimingLine, else by what their first line starts with.
+    void Begin(TNewFile &File, bool Utf8Mark, const TAnsiCodePage *FromCodePage,
+               bool PlacedByTimingLine);
     void Add(QByteArrayView Line)
     {
         // Nearly always: a line of UTF-8 that fits in the block, copied in place.
-        if (FAnsi || Line.size() > Block - 2 - FSize)
+        if (FAnsi || Line.size() > Block - 2 - FSize || !FPlace.isEmpty())
             return AddInPieces(Line);
         ++FCount;
         FLastIsEmpty = Line.isEmpty();
@@ -29,20 +31,31 @@ public:
         FBlock[FSize++] = '\r';
         FBlock[FSize++] = '\n';
     }
-    // Adds a cue's timing line, which stays unwritten, with the cue after it, until the cue is
-    // placed or is too long to be held.
-    void AddTimingLine(QByteArrayView Line)
+    // Starts a cue: its number, then its timing line, which stays unwritten, with the cue after
+    // it, until the cue is placed or is too long to be held.
+    void AddCueStart(QByteArrayView Number, QByteArrayView TimingLine)
     {
         FCueStart = FTimingEnd = -1; // the cue before is done
-        if (Block - FSize < Line.size() + 2)
-            MakeRoom(Line.size() + 2);
-        Add(Line);
-        FCueStart = FSize - Line.size() - 2;
+        FPlace = {};
+        Add(Number);
+        if (Block - FSize < TimingLine.size() + 2)
+            MakeRoom(TimingLine.size() + 2);
+        Add(TimingLine);
+        FCueStart = FSize - TimingLine.size() - 2;
         FTimingEnd = FSize - 2;
     }
-    // Appends Settings to the timing line of the cue being written, if it is still held: a SubRip
-    // cue is placed by its first {\anN}, on whatever line of it.
-    void AddToTimingLine(QByteArrayView Settings);
+    // Places the cue being written: Place (static text) appended to its timing line, if that is
+    // still held, as a SubRip cue is placed by its first {\anN}, on whatever line of it; or
+    // written before its first line of text.
+    void PlaceCue(QByteArrayView Place)
+    {
+        if (Place.isEmpty())
+            return;
+        if (FPlacedByTimingLine)
+            AddToTimingLine(Place);
+        else
+            FPlace = Place;
+    }
     bool IsEmpty() const { return FCount == 0; }
     bool LastIsEmpty() const { return FLastIsEmpty; }
     // Writes what is gathered.
@@ -56,8 +69,10 @@ private:
     static constexpr qsizetype Room = 2 * Block;
     static constexpr qsizetype SettingsRoom = 64; // beyond Room, for a timing line's settings
 
-    // A line turned from 8-bit text into UTF-8, or longer than the room left in the block.
+    // A line turned from 8-bit text into UTF-8, longer than the room left in the block, or after
+    // the place of its cue.
     void AddInPieces(QByteArrayView Line);
+    void AddToTimingLine(QByteArrayView Settings);
     void Put(QByteArrayView Bytes);
     // Writes the whole blocks gathered before the cue held, keeping the rest; writes all that is
     // gathered if that leaves less than Needed bytes free.
@@ -71,4 +86,6 @@ private:
     qsizetype FCount = 0;
     bool FLastIsEmpty = false;
     qsizetype FCueStart = -1, FTimingEnd = -1; // in the room, of the cue held, or -1
+    bool FPlacedByTimingLine = false;
+    QByteArrayView FPlace; // to be written before the cue's first line of text
 };

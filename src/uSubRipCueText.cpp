@@ -32,7 +32,7 @@ char PlacementOf(QByteArrayView Tag)
 // styles; a tag is "<", a "/" right after it, spaces, the name, and anything after a space.
 bool TSubRipCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool)
 {
-    TCueWriter Out = MakeRoom(Translated, Line, {});
+    TCueWriter Out = MakeRoom(Translated, Line);
     const char *TextStart = Out.At;
     for (qsizetype I = 0; I < Line.size();) {
         const char C = Line[I];
@@ -55,7 +55,7 @@ bool TSubRipCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool
                 } else if (const char Digit = PlacementOf(Tag); Digit && !FPlaced) {
                     // The first {\anN} of a cue places it, on whatever line (libass).
                     FPlaced = true;
-                    FSettings = PlacementSettings(Digit);
+                    FPlace = PlacementSettings(Digit);
                 }
                 // The rest ({\pos}, {\c}, {\fad}...) no WebVTT reader draws.
             }

@@ -17,7 +17,7 @@ public:
     {
         ClearStyles();
         FPlaced = false;
-        FSettings = {};
+        FPlace = {};
     }
     // Takes Line as it is, when WebVTT readers read it as SubRip readers do (no markup, or only
     // well-nested <i>, <b>, <u> in lower case, their styles then followed) and no style waits to
@@ -34,11 +34,11 @@ public:
     // nothing but markup, which would end the WebVTT cue). A SubRip cue has nothing to close at
     // its end.
     bool Translate(QByteArrayView Line, QByteArray &Translated, bool LastOfCue = false);
-    // The cue settings of the cue's first {\anN} (" line:0 align:start position:0%"...), for its
-    // timing line, once it has been read, once.
-    QByteArrayView TakeTimingSettings() { return std::exchange(FSettings, {}); }
+    // The cue's place, once its first {\anN} is read, once: the cue settings of its timing line
+    // (" line:0 align:start position:0%"...).
+    QByteArrayView TakePlace() { return std::exchange(FPlace, {}); }
 
 private:
     bool FPlaced = false; // the cue's {\anN} read
-    QByteArrayView FSettings; // and its settings, until taken
+    QByteArrayView FPlace; // and its settings, until taken
 };

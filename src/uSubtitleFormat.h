@@ -21,11 +21,12 @@ struct TFormatTraits
     bool Utf8Only; // text of an 8-bit code page becomes UTF-8 in it
     bool HasNotes; // NOTE blocks between cues are comments
     bool EmptyLineEndsCue; // else readers read on through it to the text that follows
+    bool PlacedByTimingLine; // a cue's place is in its timing line's settings, else in its text
 };
 
 inline const TFormatTraits FormatTraits[] = {
-    {u".vtt", u"vtt", SFormatVtt, SOpenDialogVtt, '.', "WEBVTT", true, true, true},
-    {u".srt", u"srt", SFormatSrt, SOpenDialogSrt, ',', nullptr, false, false, false},
+    {u".vtt", u"vtt", SFormatVtt, SOpenDialogVtt, '.', "WEBVTT", true, true, true, true},
+    {u".srt", u"srt", SFormatSrt, SOpenDialogSrt, ',', nullptr, false, false, false, false},
 };
 
 inline const TFormatTraits &Traits(TSubtitleFileFormat Format)

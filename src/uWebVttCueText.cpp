@@ -53,7 +53,7 @@ bool TWebVttCueText::FollowElements(QByteArrayView Line)
 // cue text parsing rules"), the references as HTML decodes them (CharacterReference).
 bool TWebVttCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool LastOfCue)
 {
-    TCueWriter Out = MakeRoom(Translated, Line, FPlacement);
+    TCueWriter Out = MakeRoom(Translated, Line);
     const char *TextStart = Out.At;
     for (qsizetype I = 0; I < Line.size();) {
         const char C = Line[I];
@@ -107,7 +107,6 @@ bool TWebVttCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool
         }))
         return false;
     Translated.truncate(Out.At - Translated.data());
-    FPlacement = {};
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "uCueText.h"
 
+#include <utility>
+
 // WebVTT cue text carried into SubRip, line by line. WebVTT readers (browsers, by the WebVTT cue
 // text parsing rules) make elements of <c>, <i>, <b>, <u>, <v>, <lang>, <ruby>, <rt>, drop inline
 // timestamps and any other tag, take an end tag only for the element it closes, and decode
@@ -10,7 +12,7 @@ class TWebVttCueText : public TCueText
 {
 public:
     // A new cue, no element open, placed by what follows the arrow of its timing line (the end
-    // time and the settings): its {\anN} is written before its first line.
+    // time and the settings).
     void BeginCue(QByteArrayView AfterArrow)
     {
         ClearStyles();
@@ -18,7 +20,7 @@ public:
         // Placed by a line: setting only, which needs room after the end time: a time of seven
         // characters at least ("0:0.000"), a blank and "line:0". Most timing lines end with a
         // space and a time of twelve.
-        FPlacement = AfterArrow.size() >= 14
+        FPlace = AfterArrow.size() >= 14
                 && std::memchr(AfterArrow.data(), 'l', size_t(AfterArrow.size()))
             ? SubRipPlacement(AfterArrow)
             : QByteArrayView();
@@ -30,19 +32,19 @@ public:
     {
         // A line that starts blank may be blank only, which is left out; a ruby's reading open is
         // closed with the cue's last line.
-        if (!FPending.IsEmpty() || !FPlacement.isEmpty() || Line.startsWith(' ')
-            || Line.startsWith('\t') || FNodes.Contains('t'))
+        if (!FPending.IsEmpty() || Line.startsWith(' ') || Line.startsWith('\t')
+            || FNodes.Contains('t'))
             return false;
         if (FDoubleByte)
             return NextMarkup(Line, 0) == Line.size();
         return !HasMarkup(Line) || FollowElements(Line);
     }
-    // Translates Line as SubRip readers must read it, after the cue's {\anN} if it is the first
-    // line written, and with the cue's ruby reading closed if LastOfCue; false when it is to be
-    // left out (a line that comes to only spaces, which would end a SubRip cue).
+    // Translates Line as SubRip readers must read it, with the cue's ruby reading closed if
+    // LastOfCue; false when it is to be left out (a line that comes to only spaces, which would end
+    // a SubRip cue).
     bool Translate(QByteArrayView Line, QByteArray &Translated, bool LastOfCue = false);
-    // A SubRip timing line takes no settings.
-    static QByteArrayView TakeTimingSettings() { return {}; }
+    // The cue's place, once the cue has begun, once: the {\anN} written before its first line.
+    QByteArrayView TakePlace() { return std::exchange(FPlace, {}); }
 
     // The {\anN} that places a cue with these settings (after its end time, or not) at the top or
     // in the middle, or nothing at the bottom.
@@ -54,5 +56,5 @@ private:
     qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out);
 
     TLetters<32> FNodes; // the elements open, innermost last (WebVttElement)
-    QByteArrayView FPlacement; // the cue's {\anN}, until its first line is written
+    QByteArrayView FPlace; // the cue's {\anN}, until taken
 };

@@ -220,7 +220,7 @@ void TCueTextTest::Places()
     QByteArray Taken, Out;
     for (const QByteArray &Line : Cue) {
         Text.Translate(Line, Out);
-        Taken += Text.TakeTimingSettings().toByteArray();
+        Taken += Text.TakePlace().toByteArray();
     }
     QCOMPARE(Taken, Settings);
     QCOMPARE(TWebVttCueText::SubRipPlacement(Settings).toByteArray(), Back);

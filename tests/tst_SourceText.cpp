@@ -327,7 +327,7 @@ void TSourceTextTest::WritesWithCrLf()
         const QString Name = Folder.filePath(Utf8 ? "utf8" : "as-is");
         TNewFile File = TNewFile::Beside(Name);
         TDestText Dest;
-        Dest.Begin(File, Utf8, Utf8 ? &AnsiCodePage() : nullptr);
+        Dest.Begin(File, Utf8, Utf8 ? &AnsiCodePage() : nullptr, Utf8);
         for (const char *Line : {"a", "", "\xe9"})
             Dest.Add(Line);
         Dest.Flush();
