@@ -221,19 +221,21 @@ void TConversion::ChooseCodePage()
         // The detector takes a thousand instructions a byte: it is given the first lines that
         // are not ASCII, 4 KiB of them, from the first 64 KiB.
         const QByteArray Start = FSource.Sample(64 << 10);
-        QByteArray Sample;
-        for (qsizetype At = 0, End; At < Start.size() && Sample.size() < 4 << 10; At = End + 1) {
-            End = Start.indexOf('\n', At);
-            End = End < 0 ? Start.size() : End;
-            const QByteArrayView Line = QByteArrayView(Start).sliced(At, End - At);
-            if (std::any_of(Line.begin(), Line.end(), [](char C) { return uchar(C) >= 0x80; }))
-                Sample.append(Line).append('\n');
-        }
-        if (!IsValidUtf8(QByteArrayView(Start).first(CompleteUtf8Length(Start))))
+        if (!IsValidUtf8(QByteArrayView(Start).first(CompleteUtf8Length(Start)))) {
+            QByteArray Sample;
+            for (qsizetype At = 0, End; At < Start.size() && Sample.size() < 4 << 10;
+                 At = End + 1) {
+                End = Start.indexOf('\n', At);
+                End = End < 0 ? Start.size() : End;
+                const QByteArrayView Line = QByteArrayView(Start).sliced(At, End - At);
+                if (std::any_of(Line.begin(), Line.end(), [](char C) { return uchar(C) >= 0x80; }))
+                    Sample.append(Line).append('\n');
+            }
             if (const uint Guess = GuessCodePage(Sample, System)) {
                 CodePage = Guess;
                 AddMessage(SOtherCodePage.arg(SCodePage.arg(System), CodePageName(Guess)));
             }
+        }
     }
     // Its tables are built only where the text is read in it: most files are UTF-8.
     FCodePage = CodePage;

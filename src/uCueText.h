@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <cstring>
+#include <utility>
 
 // A few letters kept without the heap, as most cues have a tag or two: the styles open, the
 // elements open.
@@ -88,6 +89,8 @@ public:
     }
     // Whether a reference was decoded into UTF-8 beyond ASCII: right only if the text is UTF-8.
     bool DecodedBeyondAscii() const { return FDecodedBeyondAscii; }
+    // The cue's place in the target's form, once the reader knows it, once.
+    QByteArrayView TakePlace() { return std::exchange(FPlace, {}); }
 
 protected:
     void ClearStyles()
@@ -138,4 +141,5 @@ protected:
     bool FDecodedBeyondAscii = false;
     TLetters<3> FStyles; // i, b, u open in the output, innermost last
     TLetters<3> FPending; // and to be opened before the next text
+    QByteArrayView FPlace; // the cue's place, until taken
 };

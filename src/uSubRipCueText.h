@@ -2,8 +2,6 @@
 
 #include "uCueText.h"
 
-#include <utility>
-
 // SubRip cue text carried into WebVTT, line by line. SubRip readers (ffmpeg's decoder drawing
 // with libass, python3-srt) take <i>, <b>, <u>, <font>, <s> in any case as switches, and {\...}
 // override blocks, and draw every other character as it is; WebVTT readers read every "<" as the
@@ -34,11 +32,9 @@ public:
     // nothing but markup, which would end the WebVTT cue). A SubRip cue has nothing to close at
     // its end.
     bool Translate(QByteArrayView Line, QByteArray &Translated, bool LastOfCue = false);
-    // The cue's place, once its first {\anN} is read, once: the cue settings of its timing line
-    // (" line:0 align:start position:0%"...).
-    QByteArrayView TakePlace() { return std::exchange(FPlace, {}); }
 
 private:
-    bool FPlaced = false; // the cue's {\anN} read
-    QByteArrayView FPlace; // and its settings, until taken
+    // The cue's first {\anN} read: it alone places the cue, as settings of its timing line
+    // (" line:0 align:start position:0%"...).
+    bool FPlaced = false;
 };

@@ -16,7 +16,6 @@ char WebVttElement(QByteArrayView Name)
     return Name == "lang" ? 'l' : Name == "ruby" ? 'r' : Name == "rt" ? 't' : 0;
 }
 
-// The reference named Name, with its semicolon or a legacy one without, or null.
 // Entry's name against Name, as strcmp orders them; compared in place, as it is asked eleven
 // times a reference.
 int CompareName(const char *Entry, QByteArrayView Name)
@@ -28,6 +27,7 @@ int CompareName(const char *Entry, QByteArrayView Name)
     return Entry[I] != '\0' ? 1 : I < Name.size() ? -1 : 0;
 }
 
+// The reference named Name, with its semicolon or a legacy one without, or null.
 const THtmlReference *FindHtmlReference(QByteArrayView Name)
 {
     const THtmlReference *End = HtmlReferences + HtmlReferenceCount;

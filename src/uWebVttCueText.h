@@ -2,8 +2,6 @@
 
 #include "uCueText.h"
 
-#include <utility>
-
 // WebVTT cue text carried into SubRip, line by line. WebVTT readers (browsers, by the WebVTT cue
 // text parsing rules) make elements of <c>, <i>, <b>, <u>, <v>, <lang>, <ruby>, <rt>, drop inline
 // timestamps and any other tag, take an end tag only for the element it closes, and decode
@@ -12,7 +10,7 @@ class TWebVttCueText : public TCueText
 {
 public:
     // A new cue, no element open, placed by what follows the arrow of its timing line (the end
-    // time and the settings).
+    // time and the settings): its {\anN}, written before its first line.
     void BeginCue(QByteArrayView AfterArrow)
     {
         ClearStyles();
@@ -43,9 +41,6 @@ public:
     // LastOfCue; false when it is to be left out (a line that comes to only spaces, which would end
     // a SubRip cue).
     bool Translate(QByteArrayView Line, QByteArray &Translated, bool LastOfCue = false);
-    // The cue's place, once the cue has begun, once: the {\anN} written before its first line.
-    QByteArrayView TakePlace() { return std::exchange(FPlace, {}); }
-
     // The {\anN} that places a cue with these settings (after its end time, or not) at the top or
     // in the middle, or nothing at the bottom.
     static QByteArrayView SubRipPlacement(QByteArrayView Settings);
@@ -56,5 +51,4 @@ private:
     qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out);
 
     TLetters<32> FNodes; // the elements open, innermost last (WebVttElement)
-    QByteArrayView FPlace; // the cue's {\anN}, until taken
 };
