@@ -161,6 +161,17 @@ void TCueText::CloseAll(TCueWriter &Out)
         Close(FStyles.Last(), Out);
 }
 
+void TCueText::WaitAgain(int StylesBefore)
+{
+    TLetters<3> Waiting;
+    for (int I = StylesBefore; I < FStyles.Size(); ++I)
+        Waiting.Append(FStyles[I]);
+    for (int I = 0; I < FPending.Size(); ++I)
+        Waiting.Append(FPending[I]);
+    FPending = Waiting;
+    FStyles.Truncate(StylesBefore);
+}
+
 TCueWriter &TCueText::Text(TCueWriter &Out)
 {
     for (int I = 0; I < FPending.Size(); ++I) {

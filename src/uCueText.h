@@ -120,6 +120,9 @@ protected:
     void Open(char Style);
     void Close(char Style, TCueWriter &Out);
     void CloseAll(TCueWriter &Out);
+    // The styles written open since the first StylesBefore, on a line left out, wait again for
+    // the next text.
+    void WaitAgain(int StylesBefore);
     // Out, the styles opened since the last text written open first.
     TCueWriter &Text(TCueWriter &Out);
     // Out with the text of Line from At to its next markup written, At then there.
@@ -130,6 +133,7 @@ protected:
         At = Next;
     }
 
+    static bool IsBlank(char C) { return C == ' ' || C == '\t'; }
     static bool IsStyle(char Name) { return Name == 'i' || Name == 'b' || Name == 'u'; }
     static bool IsAsciiAlnum(char C)
     {

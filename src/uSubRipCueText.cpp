@@ -20,10 +20,14 @@ QByteArrayView PlacementSettings(char Digit)
     return Settings[Digit - '1'];
 }
 
-// The digit of an override tag "anN", or 0.
-char PlacementOf(QByteArrayView Tag)
+// The place an override tag "an..." gives, as libass reads it: the number its digits start
+// with, 1 to 9 on the keypad; any other, "an0" or "an", leaves the cue at the bottom.
+QByteArrayView PlacementOf(QByteArrayView Tag)
 {
-    return Tag.size() == 3 && Tag.startsWith("an") && Tag[2] >= '1' && Tag[2] <= '9' ? Tag[2] : 0;
+    int Digit = 0;
+    for (qsizetype I = 2; I < Tag.size() && Tag[I] >= '0' && Tag[I] <= '9' && Digit <= 9; ++I)
+        Digit = Digit * 10 + (Tag[I] - '0');
+    return Digit >= 1 && Digit <= 9 ? PlacementSettings(char('0' + Digit)) : QByteArrayView();
 }
 
 } // namespace
@@ -52,10 +56,11 @@ bool TSubRipCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool
                         Close(Tag[0], Out);
                 } else if (Tag.startsWith('r')) { // {\r}, {\rStyle}: the styles reset
                     CloseAll(Out);
-                } else if (const char Digit = PlacementOf(Tag); Digit && !FPlaced) {
-                    // The first {\anN} of a cue places it, on whatever line (libass).
+                } else if (Tag.startsWith("an") && !FPlaced) {
+                    // The first {\anN} of a cue places it, on whatever line, whatever its
+                    // number (libass).
                     FPlaced = true;
-                    FPlace = PlacementSettings(Digit);
+                    FPlace = PlacementOf(Tag);
                 }
                 // The rest ({\pos}, {\c}, {\fad}...) no WebVTT reader draws.
             }

@@ -50,11 +50,21 @@ bool TWebVttCueText::FollowElements(QByteArrayView Line)
 }
 
 // The elements and end tags as the WebVTT cue text parsing rules make them (W3C WebVTT, "WebVTT
-// cue text parsing rules"), the references as HTML decodes them (CharacterReference).
+// cue text parsing rules"), the references as HTML decodes them (CharacterReference), and the
+// text as a browser lays it out (CSS "white-space: pre-line"): a decoded line feed breaks the
+// line, a decoded carriage return is a space.
 bool TWebVttCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool LastOfCue)
 {
     TCueWriter Out = MakeRoom(Translated, Line);
-    const char *TextStart = Out.At;
+    const int StylesBefore = FStyles.Size();
+    bool Shown = false; // a character other than a blank written
+    bool PieceShown = false; // since the last line break
+    bool Closed = false; // an end tag written
+    char *Break = nullptr; // the last line break written
+    auto Show = [&](QByteArrayView Written) {
+        if (!std::all_of(Written.begin(), Written.end(), IsBlank))
+            Shown = PieceShown = true;
+    };
     for (qsizetype I = 0; I < Line.size();) {
         const char C = Line[I];
         if (C == '<') {
@@ -67,14 +77,19 @@ bool TWebVttCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool
                 if (Name == 'r' && FNodes.EndsWith('t')) {
                     FNodes.Truncate(FNodes.Size() - 1);
                     Text(Out) += ')';
+                    Shown = PieceShown = true;
                 }
                 if (!Name || !FNodes.EndsWith(Name))
                     continue; // not the element open: WebVTT readers ignore it
                 FNodes.Truncate(FNodes.Size() - 1);
-                if (IsStyle(Name) && !FNodes.Contains(Name))
+                if (IsStyle(Name) && !FNodes.Contains(Name)) {
+                    const char *Before = Out.At;
                     Close(Name, Out);
-                else if (Name == 't')
+                    Closed = Closed || Out.At != Before;
+                } else if (Name == 't') {
                     Text(Out) += ')';
+                    Shown = PieceShown = true;
+                }
                 continue;
             }
             qsizetype NameEnd = 0;
@@ -84,28 +99,59 @@ bool TWebVttCueText::Translate(QByteArrayView Line, QByteArray &Translated, bool
             if (!Name || (Name == 't' && !FNodes.EndsWith('r')) || FNodes.IsFull())
                 continue; // a timestamp, or a tag WebVTT readers drop
             FNodes.Append(Name);
-            if (IsStyle(Name))
+            if (IsStyle(Name)) {
                 Open(Name);
-            else if (Name == 't')
+            } else if (Name == 't') {
                 Text(Out) += '(';
+                Shown = PieceShown = true;
+            }
             continue;
         }
         if (C == '&') {
-            if (const qsizetype Length = CharacterReference(Line.sliced(I), Text(Out))) {
+            // Decoded aside first: a line feed opens no style that waits for text.
+            char Decoded[MaxReferenceLength];
+            TCueWriter Reference {Decoded};
+            if (const qsizetype Length = CharacterReference(Line.sliced(I), Reference)) {
                 I += Length;
+                const QByteArrayView Character(Decoded, Reference.At - Decoded);
+                if (Character == "\n") {
+                    // A line that would draw nothing is not broken off: it would end the cue.
+                    if (PieceShown) {
+                        Break = Out.At;
+                        Out += "\r\n";
+                        PieceShown = false;
+                    }
+                } else {
+                    Text(Out) += Character == "\r" ? QByteArrayView(" ") : Character;
+                    Show(Character);
+                }
                 continue;
             }
         }
+        const qsizetype From = I;
         CopyText(Line, I, Out);
+        Show(Line.sliced(From, I - From));
     }
-    // A ruby's reading left open is closed by the end of the cue.
-    if (LastOfCue && FNodes.Contains('t'))
-        Text(Out) += ')';
-    // A line of only spaces or tabs, or none, ends a SubRip cue for its readers.
-    if (!Line.isEmpty() && std::all_of(TextStart, static_cast<const char *>(Out.At), [](char C) {
-            return C == ' ' || C == '\t';
-        }))
+    // A ruby's reading left open is closed by the end of the cue, each of them, and text after
+    // the cue's empty line is outside them.
+    if (const qsizetype Reading = FNodes.IndexOf('t'); LastOfCue && Reading >= 0) {
+        for (qsizetype I = Reading; I < FNodes.Size(); ++I)
+            if (FNodes[int(I)] == 't')
+                Text(Out) += ')';
+        FNodes.Truncate(Reading - 1);
+        Shown = PieceShown = true;
+    }
+    // What follows the last line break draws nothing: it stays on the line before.
+    if (Break && !PieceShown) {
+        std::memmove(Break, Break + 2, size_t(Out.At - Break - 2));
+        Out.At -= 2;
+    }
+    // A line of only spaces or tabs, or none, ends a SubRip cue for its readers: left out, and
+    // the styles it opened wait for the next text.
+    if (!Line.isEmpty() && !Shown && !Closed) {
+        WaitAgain(StylesBefore);
         return false;
+    }
     Translated.truncate(Out.At - Translated.data());
     return true;
 }
@@ -173,7 +219,8 @@ qsizetype TWebVttCueText::CharacterReference(QByteArrayView Text, TCueWriter &Ou
 }
 
 // The settings are read as WebVTT readers parse them (W3C WebVTT, "Parse the WebVTT cue
-// settings"): split at blanks, each a name, a colon and a value; a line setting that is not
+// settings"): after the end time, which ends with the three digits of its milliseconds, glued to
+// them or not; split at blanks, each a name, a colon and a value; a line setting that is not
 // valid, a percentage of ASCII digits or a number of them with at most a leading "-" and one "."
 // between digits, with an alignment after a comma, is ignored; the last valid one counts.
 QByteArrayView TWebVttCueText::SubRipPlacement(QByteArrayView Settings)
@@ -183,6 +230,18 @@ QByteArrayView TWebVttCueText::SubRipPlacement(QByteArrayView Settings)
     enum { vpBottom, vpMiddle, vpTop } Vertical = vpBottom;
     enum { hpStart, hpCentre, hpEnd } Horizontal = hpCentre;
     auto IsDigit = [](char C) { return C >= '0' && C <= '9'; };
+    qsizetype TimeEnd = 0;
+    while (TimeEnd < Settings.size() && IsBlank(Settings[TimeEnd]))
+        ++TimeEnd;
+    const qsizetype TimeStart = TimeEnd;
+    while (TimeEnd < Settings.size() && (IsDigit(Settings[TimeEnd]) || Settings[TimeEnd] == ':'))
+        ++TimeEnd;
+    if (TimeEnd > TimeStart && TimeEnd < Settings.size() && Settings[TimeEnd] == '.') {
+        for (const qsizetype Digits = ++TimeEnd + 3;
+             TimeEnd < Digits && TimeEnd < Settings.size() && IsDigit(Settings[TimeEnd]);)
+            ++TimeEnd;
+        Settings = Settings.sliced(TimeEnd);
+    }
     // ASCII digits, then a "." and ASCII digits or nothing.
     auto IsDecimal = [&](QByteArrayView Text) {
         const qsizetype Dot = Text.indexOf('.');

@@ -16,9 +16,9 @@ public:
         ClearStyles();
         FNodes.Clear();
         // Placed by a line: setting only, which needs room after the end time: a time of seven
-        // characters at least ("0:0.000"), a blank and "line:0". Most timing lines end with a
-        // space and a time of twelve.
-        FPlace = AfterArrow.size() >= 14
+        // characters at least ("0:0.000") and "line:0". Most timing lines end with a space and a
+        // time of twelve.
+        FPlace = AfterArrow.size() >= 13
                 && std::memchr(AfterArrow.data(), 'l', size_t(AfterArrow.size()))
             ? SubRipPlacement(AfterArrow)
             : QByteArrayView();
@@ -41,14 +41,18 @@ public:
     // LastOfCue; false when it is to be left out (a line that comes to only spaces, which would end
     // a SubRip cue).
     bool Translate(QByteArrayView Line, QByteArray &Translated, bool LastOfCue = false);
-    // The {\anN} that places a cue with these settings (after its end time, or not) at the top or
-    // in the middle, or nothing at the bottom.
+    // The {\anN} that places a cue with these settings (after its end time, or not, and glued to
+    // it or not) at the top or in the middle, or nothing at the bottom.
     static QByteArrayView SubRipPlacement(QByteArrayView Settings);
 
 private:
     // FollowStyles, where the elements open are the styles open.
     bool FollowElements(QByteArrayView Line);
     qsizetype CharacterReference(QByteArrayView Text, TCueWriter &Out);
+
+    // The most a character reference is written in: two characters of HTML's named ones, in UTF-8
+    // or in a code page.
+    static constexpr qsizetype MaxReferenceLength = 8;
 
     TLetters<32> FNodes; // the elements open, innermost last (WebVttElement)
 };

@@ -144,6 +144,11 @@ void TCuePassTest::Converts_data()
         << QByteArray("WEBVTT\n\n00:01.000 --> 00:02.000 line:0\n \nA\n\n"
                       "00:03.000 --> 00:04.000 line:0\n\n00:05.000 --> 00:06.000\nC\n")
         << Cue1 + "{\\an8}A\r\n\r\n" + Cue2 + "\r\n3\r\n00:00:05,000 --> 00:00:06,000\r\nC\r\n";
+    QTest::newRow("a line setting glued to the end time")
+        << ".vtt" << QByteArray("WEBVTT\n\n0:1.000 -->0:2.000line:0\nA") << Cue1 + "{\\an8}A\r\n";
+    QTest::newRow("a ruby's reading left open closed once, before the cue's empty line")
+        << ".vtt" << Head + "<ruby>a<rt>b\n\nz\n"
+        << Cue1 + "a(b)\r\n\r\nz\r\n";
     QTest::newRow("NUL kept") << ".vtt" << Head + QByteArray("A\0B\n", 4)
                               << Cue1 + QByteArray("A\0B\r\n", 5);
     QTest::newRow("lone CR line ends")

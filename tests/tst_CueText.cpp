@@ -124,6 +124,19 @@ void TCueTextTest::Translates_data()
         {"<i>a b c</i> d"});
     Row("a tag open at the end of the cue left open", false, {"<i>open"}, {"<i>open"});
     Row("a line of only spaces left out", false, {"one", "  \t ", "two"}, {"one", "two"});
+    Row("a line of only spaces left out, the style waiting for the next text", false,
+        {"<b>", " ", "x</b>"}, {"<b>x</b>"});
+    Row("a line of only spaces that closes a style kept", false, {"<b>x", " </b>", "y"},
+        {"<b>x", " </b>", "y"});
+    Row("nested ruby readings open at the end of the cue closed each", false,
+        {"<ruby>a<rt>b<ruby>c<rt>d"}, {"a(bc(d))"});
+    // As a browser lays the cue out: a line feed breaks the line, a carriage return is a space;
+    // no line that draws nothing, which would end a SubRip cue.
+    Row("a decoded line feed breaks the line", false, {"a&#10;b&NewLine;<i>c</i>"},
+        {"a\r\nb\r\n<i>c</i>"});
+    Row("a decoded carriage return a space", false, {"a&#13;b&#x0D;c"}, {"a b c"});
+    Row("line feeds that would leave an empty line dropped", false,
+        {"&#10;a&#10;&#10; &#10;<i>b&#10;</i>", "&#10;"}, {"a\r\n <i>b</i>"});
     Row("leading spaces of a line kept", false, {"  indented"}, {"  indented"});
     for (const bool FromSubRip : {true, false}) {
         const QByteArray Way = FromSubRip ? " (SubRip)" : " (WebVTT)";
@@ -208,6 +221,10 @@ void TCueTextTest::Places_data()
     Row("on a later line", {"a", "{\\an8}b"}, " line:0", "{\\an8}");
     Row("after another override block", {"{\\pos(192,50)}{\\an8}Text"}, " line:0", "{\\an8}");
     Row("the first of the cue", {"{\\an8}a", "{\\an2}b"}, " line:0", "{\\an8}");
+    // As libass reads the first: its number, where it is not 1 to 9 the bottom.
+    Row("the first not a place", {"{\\an0}{\\an8}a"}, {}, {});
+    Row("the first of two digits", {"{\\an10}a{\\an8}"}, {}, {});
+    Row("the first with a letter after its digit", {"{\\an8x}a"}, " line:0", "{\\an8}");
 }
 
 void TCueTextTest::Places()
@@ -252,6 +269,8 @@ void TCueTextTest::ReadsLineSettingsAsBrowsers()
     QFETCH(QByteArray, Settings);
     QFETCH(QByteArray, Placement);
     QCOMPARE(TWebVttCueText::SubRipPlacement("00:00:02.000 " + Settings).toByteArray(), Placement);
+    // As browsers read the settings after the end time's three digits of milliseconds.
+    QCOMPARE(TWebVttCueText::SubRipPlacement(" 0:2.000" + Settings).toByteArray(), Placement);
 }
 
 void TCueTextTest::ReadsTheW3CLineSettings()
