@@ -10,7 +10,7 @@
 
 namespace {
 
-std::optional<TSystemError> FirstWriteError; // of the first line that could not be written
+TErrorCode FirstWriteError = 0; // of the first line that could not be written
 
 // On a terminal, control characters are shown as \xHH (or \uHHHH) rather than sent: a file could
 // hold escape sequences that retitle or garble the terminal. Line breaks and tabs are the
@@ -41,9 +41,8 @@ QString ForTerminal(const QString &Text)
 void Print(TStandardStream Stream, const QString &Text)
 {
     static const bool Terminal[2] = {IsTerminal(ssOutput), IsTerminal(ssError)};
-    const std::optional<TSystemError> Error
-        = WriteStandard(Stream, Terminal[Stream] ? ForTerminal(Text) : Text);
-    if (Error && !FirstWriteError)
+    const TErrorCode Error = WriteStandard(Stream, Terminal[Stream] ? ForTerminal(Text) : Text);
+    if (FirstWriteError == 0)
         FirstWriteError = Error;
 }
 
@@ -197,8 +196,9 @@ int main(int argc, char *argv[])
         if (!RunGuarded([&] { return Conversion.ConvertFile(Files[I]); }))
             AllConverted = false;
     }
-    if (FirstWriteError) {
-        Print(ssError, SProgramPrefix + SCannotWriteLog.arg(FirstWriteError->Text()) + u'\n');
+    if (FirstWriteError != 0) {
+        Print(ssError,
+              SProgramPrefix + SCannotWriteLog.arg(SystemErrorText(FirstWriteError)) + u'\n');
         return 1;
     }
     return AllConverted ? 0 : 1;

@@ -52,13 +52,13 @@ QString FileErrorText(TFileError Error)
 
 // The system's own texts are English, or in the system's language, which need not be French:
 // a code without a French text is shown as its number, and its symbol where the system has one.
-QString TSystemError::Text() const
+QString SystemErrorText(TErrorCode Code)
 {
-    if (const TFileError Error = FileErrorOf_sys(FCode); Error != feOther)
+    if (const TFileError Error = FileErrorOf_sys(Code); Error != feOther)
         return FileErrorText(Error);
-    if (const QByteArray Symbol = ErrorSymbol_sys(FCode); !Symbol.isEmpty())
-        return SErrorOther.arg(FCode).arg(QLatin1StringView(Symbol));
-    return SErrorOtherNumber.arg(FCode);
+    if (const QByteArray Symbol = ErrorSymbol_sys(Code); !Symbol.isEmpty())
+        return SErrorOther.arg(Code).arg(QLatin1StringView(Symbol));
+    return SErrorOtherNumber.arg(Code);
 }
 
 TErrorCode WriteFully(TNativeHandle File, const char *Data, qsizetype Size)
@@ -120,16 +120,16 @@ TSourceFile TSourceFile::Open(const QString &FileName)
 {
     TFileKind Kind = fkRegular;
     if (const TErrorCode Code = KindOfName_sys(FileName, Kind))
-        RaiseOpenError(FileName, TSystemError(Code).Text());
+        RaiseOpenError(FileName, SystemErrorText(Code));
     if (Kind != fkRegular)
         RaiseKindError(FileName, Kind);
     TNativeHandle Handle = NoHandle;
     if (const TErrorCode Code = OpenToRead_sys(FileName, Handle))
-        RaiseOpenError(FileName, TSystemError(Code).Text());
+        RaiseOpenError(FileName, SystemErrorText(Code));
     TSourceFile File;
     File.FPrivate = std::make_unique<TPrivate>(Handle, FileName);
     if (const TErrorCode Code = KindOfFile_sys(Handle, Kind))
-        RaiseOpenError(FileName, TSystemError(Code).Text());
+        RaiseOpenError(FileName, SystemErrorText(Code));
     if (Kind != fkRegular)
         RaiseKindError(FileName, Kind);
     return File;
@@ -137,7 +137,7 @@ TSourceFile TSourceFile::Open(const QString &FileName)
 
 TSourceFile TSourceFile::StageStandardInput(const QString &DisplayName)
 {
-    auto Fail = [&](TErrorCode Code) { RaiseOpenError(DisplayName, TSystemError(Code).Text()); };
+    auto Fail = [&](TErrorCode Code) { RaiseOpenError(DisplayName, SystemErrorText(Code)); };
     TErrorCode Error = 0;
     auto Private = std::make_unique<TPrivate>(OpenScratchFile_sys(Error), DisplayName);
     if (Private->File == NoHandle)
@@ -156,7 +156,7 @@ qsizetype TSourceFile::ReadAt(qint64 Offset, char *Data, qsizetype Size) const
         qsizetype Got = 0;
         if (const TErrorCode Code = ReadFileAt_sys(FPrivate->File, Offset + Total, Data + Total,
                                                    qMin(Size - Total, qsizetype(1) << 30), Got))
-            RaiseOpenError(FPrivate->Name, TSystemError(Code).Text());
+            RaiseOpenError(FPrivate->Name, SystemErrorText(Code));
         if (Got == 0)
             break;
         Total += Got;
@@ -253,7 +253,7 @@ void TNewFile::SendToStandardOutput()
     if (D.Error == 0)
         D.Error = CopyToEnd(D.File, StandardHandle_sys(ssOutput));
     if (D.Error != 0)
-        throw EFCreateError(SCannotWriteOutput.arg(TSystemError(D.Error).Text()));
+        throw EFCreateError(SCannotWriteOutput.arg(SystemErrorText(D.Error)));
 }
 
 void TNewFile::Commit(const QString &FileName)
@@ -280,5 +280,5 @@ void TNewFile::Commit(const QString &FileName)
 
 void TNewFile::TPrivate::Fail(TErrorCode Code) const
 {
-    throw EFCreateError(SCannotCreate.arg(FileName, TSystemError(Code).Text()));
+    throw EFCreateError(SCannotCreate.arg(FileName, SystemErrorText(Code)));
 }

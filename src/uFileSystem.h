@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <optional>
 
 class QUrl;
 
@@ -14,20 +13,11 @@ class QUrl;
 // policy once in uFileSystem.cpp, the system calls in one source per platform,
 // uFileSystemPosix.cpp or uFileSystemWindows.cpp (their shared parts in uFileSystem_p.h).
 
-// A failure as the system reported it: its own code (an errno value, a Win32 error code).
-class TSystemError
-{
-public:
-    explicit TSystemError(qint64 Code) : FCode(Code) { }
-    // The failure of the system call that has just failed.
-    static TSystemError Last();
-    qint64 Code() const { return FCode; }
-    // The reason in French: the system's own texts are English, or in the system's language.
-    QString Text() const;
-
-private:
-    qint64 FCode;
-};
+// A failure as the system reported it: its own code (an errno value, a Win32 error code); 0 for
+// none.
+using TErrorCode = qint64;
+// The reason in French: the system's own texts are English, or in the system's language.
+QString SystemErrorText(TErrorCode Code);
 
 // Paths and names
 
@@ -141,7 +131,7 @@ enum TStandardStream { ssOutput, ssError, ssInput };
 void PrepareStandardStreams();
 bool IsTerminal(TStandardStream Stream);
 // Writes Text: to a terminal as text it shows, to a file or a pipe as UTF-8 (file names' bytes as
-// they are on the disk); the failure, if it failed.
-std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text);
+// they are on the disk); the failure.
+TErrorCode WriteStandard(TStandardStream Stream, const QString &Text);
 // Reads one line typed on the terminal, without its line break; false at the end of input.
 bool ReadTerminalLine(QString &Line);

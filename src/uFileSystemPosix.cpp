@@ -163,11 +163,6 @@ uint CodePageOfLocale(QByteArrayView Locale)
 
 } // namespace
 
-TSystemError TSystemError::Last()
-{
-    return TSystemError(errno);
-}
-
 TFileError FileErrorOf_sys(TErrorCode Code)
 {
     // clang-format off
@@ -482,15 +477,12 @@ bool IsTerminal(TStandardStream Stream)
     return ::isatty(int(StandardHandle_sys(Stream)));
 }
 
-std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text)
+TErrorCode WriteStandard(TStandardStream Stream, const QString &Text)
 {
     QByteArray Bytes = TextToBytes(Text);
     if (Bytes.isNull())
         Bytes = Text.toUtf8();
-    if (const TErrorCode Code
-        = WriteFully(StandardHandle_sys(Stream), Bytes.constData(), Bytes.size()))
-        return TSystemError(Code);
-    return std::nullopt;
+    return WriteFully(StandardHandle_sys(Stream), Bytes.constData(), Bytes.size());
 }
 
 bool ReadTerminalLine(QString &Line)

@@ -135,11 +135,6 @@ bool IsConsole(TNativeHandle File)
 
 } // namespace
 
-TSystemError TSystemError::Last()
-{
-    return TSystemError(::GetLastError());
-}
-
 TFileError FileErrorOf_sys(TErrorCode Code)
 {
     // clang-format off
@@ -435,15 +430,13 @@ bool IsTerminal(TStandardStream Stream)
     return IsConsole(StandardHandle_sys(Stream));
 }
 
-std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString &Text)
+TErrorCode WriteStandard(TStandardStream Stream, const QString &Text)
 {
     const TNativeHandle Handle = StandardHandle_sys(Stream);
     if (!IsConsole(Handle)) {
         // Text files and pipes on Windows end their lines with CR LF.
         const QByteArray Bytes = QString(Text).replace(u'\n', QStringLiteral("\r\n")).toUtf8();
-        if (const TErrorCode Code = WriteFully(Handle, Bytes.constData(), Bytes.size()))
-            return TSystemError(Code);
-        return std::nullopt;
+        return WriteFully(Handle, Bytes.constData(), Bytes.size());
     }
     // A console shows UTF-16 whatever its code page.
     const auto *Data = reinterpret_cast<const wchar_t *>(Text.utf16());
@@ -451,11 +444,11 @@ std::optional<TSystemError> WriteStandard(TStandardStream Stream, const QString 
         DWORD Put = 0;
         if (!::WriteConsoleW(AsHandle(Handle), Data, DWORD(qMin(Left, qsizetype(8192))), &Put,
                              nullptr))
-            return TSystemError::Last();
+            return ::GetLastError();
         Data += Put;
         Left -= Put;
     }
-    return std::nullopt;
+    return 0;
 }
 
 bool ReadTerminalLine(QString &Line)

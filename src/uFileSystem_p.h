@@ -8,8 +8,6 @@
 // What the file layer's policy (uFileSystem.cpp) and one platform's system calls
 // (uFileSystemPosix.cpp or uFileSystemWindows.cpp, chosen by the build) share.
 
-// A failure as the system's own code (an errno value, a Win32 error code); 0 for none.
-using TErrorCode = qint64;
 // An open file as the system knows it, as a number: a descriptor, or a Windows HANDLE.
 using TNativeHandle = qintptr;
 constexpr TNativeHandle NoHandle = -1; // -1 and INVALID_HANDLE_VALUE alike
@@ -124,7 +122,7 @@ struct TNewFile::TPrivate
 
     QString FileName;
     TNativeHandle File = NoHandle;
-    bool Hidden = false; // under the hidden temporary name that RemovePendingFile() removes
+    bool Hidden = false; // under the hidden temporary name that RemovePendingFile_sys() removes
     TErrorCode Error = 0; // the first failure
     bool Staged = false; // only ever for standard output
     qint64 Written = 0;

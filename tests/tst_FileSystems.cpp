@@ -292,7 +292,7 @@ void TFileSystemsTest::AsksWhenTheNameIsTakenByAnything()
 void TFileSystemsTest::GivesEveryReasonInFrench()
 {
     for (int ErrorCode = 1; ErrorCode < 134; ++ErrorCode) {
-        const QString Reason = TSystemError(ErrorCode).Text();
+        const QString Reason = SystemErrorText(ErrorCode);
         QVERIFY2(!Reason.contains(QString::fromLocal8Bit(std::strerror(ErrorCode))),
                  qPrintable(Reason));
     }

@@ -132,7 +132,7 @@ void TFileSystemsWindowsTest::ConvertsANameOutsideTheAnsiCodePage()
 void TFileSystemsWindowsTest::GivesEveryReasonInFrench()
 {
     for (DWORD ErrorCode = 1; ErrorCode < 16000; ++ErrorCode) {
-        const QString Reason = TSystemError(ErrorCode).Text();
+        const QString Reason = SystemErrorText(ErrorCode);
         wchar_t *System = nullptr;
         const DWORD Length = FormatMessageW(
             FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
@@ -143,9 +143,9 @@ void TFileSystemsWindowsTest::GivesEveryReasonInFrench()
         QVERIFY2(!Reason.isEmpty() && (SystemText.isEmpty() || !Reason.contains(SystemText)),
                  qPrintable(Reason));
     }
-    QCOMPARE(TSystemError(ERROR_LOCK_VIOLATION).Text(),
+    QCOMPARE(SystemErrorText(ERROR_LOCK_VIOLATION),
              QString("Le fichier est utilisé par un autre programme."));
-    QCOMPARE(TSystemError(12345).Text(), QString("Erreur système 12345."));
+    QCOMPARE(SystemErrorText(12345), QString("Erreur système 12345."));
 }
 
 QTEST_GUILESS_MAIN(TFileSystemsWindowsTest)
