@@ -178,13 +178,16 @@ TFileError FileErrorOf_sys(TErrorCode Code)
         {EROFS, feReadOnly}, {ELOOP, feTooManyLinks}, {EIO, feIo}, {EDQUOT, feQuota},
         {ENOMEM, feNoMemory}, {EPIPE, feBrokenPipe}, {EMFILE, feTooManyOpenFiles},
         {ENFILE, feTooManyOpenFiles}, {ENXIO, feNoDevice}, {ENODEV, feNoDevice},
-        {ENOMEDIUM, feNoDevice}, {EBADF, feBadDescriptor}, {EBUSY, feBusy}, {ETXTBSY, feBusy},
+        {EBADF, feBadDescriptor}, {EBUSY, feBusy}, {ETXTBSY, feBusy},
         {EAGAIN, feTryAgain}, {EINTR, feInterrupted}, {EOPNOTSUPP, feNotSupported},
         {ENOSYS, feNotSupported}, {ENOTTY, feNotSupported}, {ESPIPE, feNotSupported},
         {EXDEV, feOtherDevice}, {EMLINK, feTooManyLinksToFile}, {ESTALE, feNetwork},
         {ENOTCONN, feNetwork}, {ECONNRESET, feNetwork}, {ECONNABORTED, feNetwork},
         {ETIMEDOUT, feNetwork}, {EHOSTDOWN, feNetwork}, {EHOSTUNREACH, feNetwork},
-        {ENETDOWN, feNetwork}, {ENETUNREACH, feNetwork}
+        {ENETDOWN, feNetwork}, {ENETUNREACH, feNetwork},
+#ifdef Q_OS_LINUX
+        {ENOMEDIUM, feNoDevice}, // a drive without its disc or card
+#endif
     };
     // clang-format on
     for (const auto &[ErrorCode, Error] : Errors)
@@ -383,7 +386,7 @@ TErrorCode TNewFile::TPrivate::Create_sys(const QString &Path)
     const QByteArray Folder = FolderOf(NativePath);
     // Without a name, which nothing can see and which vanishes with the program however it
     // ends. It gets its name through /proc, so it is used only where /proc shows it.
-#ifdef O_TMPFILE
+#ifdef Q_OS_LINUX
     const int Anonymous = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (Anonymous >= 0) {
         if (::access(("/proc/self/fd/" + QByteArray::number(Anonymous)).constData(), F_OK) == 0) {
@@ -416,29 +419,32 @@ TErrorCode TNewFile::TPrivate::NameError_sys(const QString &FileName)
     return TextToBytes(FileName).isNull() ? EINVAL : 0;
 }
 
-// A link to the anonymous file, or a no-replace rename of the hidden one: neither takes a name
-// that something has.
+// A link to the anonymous file, or a no-replace rename of the hidden one, or else a link to it:
+// none takes a name that something has.
 TErrorCode TNewFile::TPrivate::Name_sys(const QString &FileName)
 {
     const QByteArray Name = TextToBytes(FileName);
+#ifdef Q_OS_LINUX
     if (!Hidden) {
         const QByteArray Self = "/proc/self/fd/" + QByteArray::number(File);
         if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Name.constData(), AT_SYMLINK_FOLLOW)
             != 0)
             return errno;
-    } else if (::renameat2(AT_FDCWD, PendingName, AT_FDCWD, Name.constData(), RENAME_NOREPLACE)
-               == 0) {
+        return 0;
+    }
+    if (::renameat2(AT_FDCWD, PendingName, AT_FDCWD, Name.constData(), RENAME_NOREPLACE) == 0) {
         PendingName = nullptr;
         Hidden = false;
-    } else {
-        // A file system without the no-replace rename: a link refuses a taken name just as well.
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return errno;
-        if (::link(PendingName, Name.constData()) != 0)
-            return errno;
-        RemovePendingFile_sys();
-        Hidden = false;
+        return 0;
     }
+    // A file system without the no-replace rename: the link refuses a taken name just as well.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+#endif
+    if (::link(PendingName, Name.constData()) != 0)
+        return errno;
+    RemovePendingFile_sys();
+    Hidden = false;
     return 0;
 }
 

@@ -55,7 +55,10 @@ TErrorCode WriteFully(TNativeHandle File, const char *Data, qsizetype Size);
 TErrorCode CopyToEnd(TNativeHandle From, TNativeHandle To);
 
 // The system's answers, each platform's own (uFileSystemPosix.cpp, uFileSystemWindows.cpp): none
-// raises or forms a message. Those giving a TErrorCode give 0 when they succeed.
+// raises or forms a message. Those giving a TErrorCode give 0 when they succeed. Each platform
+// also defines these of uFileSystem.h, which leave nothing to decide: IsPathSeparator,
+// LocalFileName, ProgramArguments, NameTaken, SystemCodePage, LoadCodePage,
+// PrepareStandardStreams, IsTerminal, WriteStandard and ReadTerminalLine.
 
 TFileError FileErrorOf_sys(TErrorCode Code);
 // The system's symbol for a code without a reason of its own ("ENOTUNIQ"), if it has one.
