@@ -1,10 +1,12 @@
 // libFuzzer target: arbitrary bytes through a whole conversion run, in both directions.
 // The first byte chooses the direction and how the name prompt answers; the rest is the file.
-// Whatever the bytes, a run ends in a written file or a report, and leaves nothing else; and
-// the cue text's quick road, which keeps a line as it is, gives what its translation gives.
+// Whatever the bytes, a run ends in a written file or a report, and leaves nothing else; the cue
+// text's quick road, which keeps a line as it is, gives what its translation gives; and a time
+// field copied in place as a full form reads the same through the full steps.
 
 #include "uConversion.h"
 #include "uSubRipCueText.h"
+#include "uTimeFields.h"
 #include "uWebVttCueText.h"
 #include "uErrors.h"
 
@@ -74,6 +76,42 @@ template<class TReader> void CheckQuickRoad(QByteArrayView Bytes)
     }
 }
 
+// Every field around an arrow, as the cue pass gives it (blanks at either end left out, for the
+// full reading spaces inside too), in both directions: where the quick path takes it, the full
+// reading gives the same twelve bytes.
+void CheckTimeFields(QByteArrayView Bytes)
+{
+    auto Bare = [](QByteArrayView Field) {
+        QByteArray Kept;
+        for (char C : Field)
+            if (C != ' ' && C != '\t')
+                Kept.append(C);
+        while (!Field.isEmpty() && (Field.front() == ' ' || Field.front() == '\t'))
+            Field = Field.sliced(1);
+        return std::pair {Field, Kept};
+    };
+    for (qsizetype Arrow = Bytes.indexOf("-->"); Arrow >= 0;
+         Arrow = Bytes.indexOf("-->", Arrow + 1)) {
+        qsizetype Start = Arrow, End = Arrow + 3;
+        while (Start > 0 && Bytes[Start - 1] != '\n' && Bytes[Start - 1] != '\r')
+            --Start;
+        while (End < Bytes.size() && Bytes[End] != '\n' && Bytes[End] != '\r')
+            ++End;
+        for (const QByteArrayView Field :
+             {Bytes.sliced(Start, Arrow - Start), Bytes.sliced(Arrow + 3, End - Arrow - 3)}) {
+            const auto [InPlace, WithoutBlanks] = Bare(Field);
+            for (const TTimeSeparators Separators : {TTimeSeparators {'.', ','}, {',', '.'}}) {
+                char Quick[12];
+                if (!CopyFullForm(InPlace, Separators, Quick))
+                    continue;
+                const TTimeField Full = ReadTimeField(WithoutBlanks, Separators);
+                if (Full.Fault != tfNone || Full.Text.View() != QByteArrayView(Quick, 12))
+                    abort();
+            }
+        }
+    }
+}
+
 QTemporaryDir &Folder()
 {
     static QTemporaryDir Dir(QDir("/dev/shm").exists() ? "/dev/shm/sublexa-fuzz-XXXXXX"
@@ -89,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         return 0;
     const uint8_t Script = Data[0];
     const QByteArrayView Bytes(Data + 1, qsizetype(Size - 1));
+    CheckTimeFields(Bytes);
     if (Script & 1)
         CheckQuickRoad<TSubRipCueText>(Bytes);
     else

@@ -63,19 +63,6 @@ QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
     return Buffer;
 }
 
-// The full form HH:MM:SS.mmm of a time field, by far the most common: for it the steps of
-// GetCorrectTime come down to checking the digits and swapping the separator. What may follow
-// it, GetCorrectTime leaves too.
-bool IsFullForm(QByteArrayView Field, char Separator)
-{
-    if (Field.size() < 12 || Field[2] != ':' || Field[5] != ':' || Field[8] != Separator)
-        return false;
-    for (int I : {0, 1, 3, 4, 6, 7, 9, 10, 11})
-        if (Field[I] < '0' || Field[I] > '9')
-            return false;
-    return Field[3] <= '5' && Field[6] <= '5';
-}
-
 // What an output's bytes are, from what the source's are and what the target allows.
 struct TOutputEncoding
 {
@@ -94,9 +81,6 @@ TOutputEncoding OutputEncoding(TTextEncoding Source, bool IsUtf8, bool TargetUtf
     return {Source == teAnsi && IsUtf8, InCodePage,
             Source == teUtf8 || (TargetUtf8Only && InCodePage), TargetUtf8Only && InCodePage};
 }
-
-// Malformed time fields reported one line each after the first one's report.
-constexpr qsizetype MaxFurtherTimeErrors = 20;
 
 } // namespace
 
@@ -130,20 +114,54 @@ bool TConversion::OpenSubtitleFile(const QString &FileFullName)
 
 void TConversion::ConvertSubtitleFile()
 {
+    Run(false);
+}
+
+void TConversion::ConvertStandardStreams(TSubtitleFileFormat Format)
+{
+    FFileFullName = SStandardInput;
+    FFilePath.clear();
+    FFileName.clear();
+    FFileExt.clear();
+    FSourceSubtitleFileFormat = Format;
+    Run(true);
+}
+
+void TConversion::Run(bool StandardStreams)
+{
     // Open only while it is read: on Windows, other programs can neither write, rename nor
     // remove a file that is open, and the user may want to mend the source the run stopped at.
     const auto CloseSource = qScopeGuard([this] { FSource.Close(); });
-    BeginRun(FFileFullName);
+    AddMessage(SSourceFile + FFileFullName);
+    AddMessage(QString());
     AddMessage(SReading);
-    FSource.Open(FFileFullName);
+    if (StandardStreams)
+        FSource.OpenStandardInput(FFileFullName);
+    else
+        FSource.Open(FFileFullName);
     ReadSource();
     AddMessage(SReadingDone);
     ChooseCodePage();
-    // Written as it is analysed, into a file that has no name yet, beside where it will be.
-    const QString Extension = Traits(Other(FSourceSubtitleFileFormat)).Extension.toString();
-    TNewFile Output = TNewFile::Beside(FFilePath + FFileName + Extension);
+    // Written as it is analysed: into a file that has no name yet, beside where it will be; or,
+    // for standard output, staged whole first, so that a failed run writes nothing to it.
+    TNewFile Output = StandardStreams
+        ? TNewFile::ForStandardOutput()
+        : TNewFile::Beside(FFilePath + FFileName + TargetFormat().Extension.toString());
     Analyse(Output);
+    if (StandardStreams) {
+        AddMessage(SSaving.arg(SStandardOutput));
+        Output.SendToStandardOutput();
+    } else {
+        SaveBeside(Output);
+    }
+    AddMessage(SSavingDone);
+    AddMessage(QString());
+    AddMessage(SSuccess);
+}
 
+void TConversion::SaveBeside(TNewFile &Output)
+{
+    const QString Extension = TargetFormat().Extension.toString();
     QString ChosenName = FFileName;
     QString OutputPath = FFilePath + ChosenName + Extension;
     bool Cancelled = false;
@@ -164,35 +182,6 @@ void TConversion::ConvertSubtitleFile()
         if (IsPathSeparator(C) || C.isNull())
             throw EFCreateError(SCannotCreate.arg(OutputPath, SErrorInvalidName));
     Output.Commit(OutputPath);
-    EndRun();
-}
-
-void TConversion::ConvertStandardStreams(TSubtitleFileFormat Format)
-{
-    FFileFullName = SStandardInput;
-    FFilePath.clear();
-    FFileName.clear();
-    FFileExt.clear();
-    FSourceSubtitleFileFormat = Format;
-    const auto CloseSource = qScopeGuard([this] { FSource.Close(); });
-    BeginRun(FFileFullName);
-    AddMessage(SReading);
-    FSource.OpenStandardInput(FFileFullName);
-    ReadSource();
-    AddMessage(SReadingDone);
-    ChooseCodePage();
-    // Staged whole first: a failed run writes nothing to the output.
-    TNewFile Staged = TNewFile::ForStandardOutput();
-    Analyse(Staged);
-    AddMessage(SSaving.arg(SStandardOutput));
-    Staged.SendToStandardOutput();
-    EndRun();
-}
-
-void TConversion::BeginRun(const QString &SourceName)
-{
-    AddMessage(SSourceFile + SourceName);
-    AddMessage(QString());
 }
 
 // A source with a UTF-8 mark is checked whole before anything else is done. One without a mark
@@ -200,7 +189,7 @@ void TConversion::BeginRun(const QString &SourceName)
 // double-byte code page a lead byte may hide a "<" or a "&".
 void TConversion::ReadSource()
 {
-    FSource.Examine(Traits(Other(FSourceSubtitleFileFormat)).Utf8Only);
+    FSource.Examine(TargetFormat().Utf8Only);
     if (FSource.InvalidUtf8Offset() >= 0) {
         AddMessage(QString());
         AddMessage(SInvalidUtf8.arg(FSource.InvalidUtf8Offset()));
@@ -216,8 +205,7 @@ void TConversion::ChooseCodePage()
 {
     const uint System = SystemCodePage();
     uint CodePage = FForcedCodePage ? FForcedCodePage : System;
-    if (FSource.Encoding() == teAnsi && !FForcedCodePage
-        && Traits(Other(FSourceSubtitleFileFormat)).Utf8Only) {
+    if (FSource.Encoding() == teAnsi && !FForcedCodePage && TargetFormat().Utf8Only) {
         // The detector takes a thousand instructions a byte: it is given the first lines that
         // are not ASCII, 4 KiB of them, from the first 64 KiB.
         const QByteArray Start = FSource.Sample(64 << 10);
@@ -268,8 +256,8 @@ void TConversion::Analyse(TNewFile &Output)
 // left out. False when the source turns out not to be the UTF-8 it was taken for.
 template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
 {
-    const TFormatTraits &Source = Traits(FSourceSubtitleFileFormat);
-    const TFormatTraits &Target = Traits(Other(FSourceSubtitleFileFormat));
+    const TFormatTraits &Source = SourceFormat();
+    const TFormatTraits &Target = TargetFormat();
     const TOutputEncoding Encoding
         = OutputEncoding(FSource.Encoding(), FSource.IsUtf8(), Target.Utf8Only);
     FDest.Begin(Output, Encoding.Utf8Mark, Encoding.ToUtf8 ? &CodePageTables(FCodePage) : nullptr,
@@ -279,7 +267,7 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
         FDest.Add({});
     }
     QByteArray Field;
-    FTimeErrors = 0;
+    FTimeErrors = {};
     TSourceCueText CueText;
     if (Encoding.InCodePage)
         CueText.ReadInCodePage(CodePageTables(FCodePage));
@@ -290,12 +278,12 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     bool BlankPending = false; // in SubRip, until the next line tells whether it ends a cue
     while (FSource.Advance()) {
         // Once a field is malformed nothing is written: the rest is only read for the others.
-        if (Encoding.TakenForUtf8 && !FSource.IsUtf8() && FTimeErrors == 0)
+        if (Encoding.TakenForUtf8 && !FSource.IsUtf8() && !FTimeErrors.Any())
             return false;
         const QByteArrayView Line = FSource.Line();
         const qsizetype Arrow = FSource.Arrow();
         const bool NextIsTiming = FSource.NextArrow() >= 0;
-        if (FTimeErrors > 0) {
+        if (FTimeErrors.Any()) {
             if (Arrow >= 0)
                 AddCue(FSource.LineIndex(), Line, Arrow, ++CueCount, Field);
         } else if (Arrow >= 0) {
@@ -335,9 +323,9 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
         }
         PreviousIsEmpty = Line.isEmpty();
     }
-    if (FTimeErrors > 0) {
-        if (FTimeErrors - 1 > MaxFurtherTimeErrors)
-            AddMessage(SMoreTimeErrors.arg(FTimeErrors - 1 - MaxFurtherTimeErrors));
+    if (FTimeErrors.Any()) {
+        if (FTimeErrors.Uncounted() > 0)
+            AddMessage(SMoreTimeErrors.arg(FTimeErrors.Uncounted()));
         Abort();
     }
     if (BlankPending)
@@ -360,25 +348,21 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
 void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
                          qsizetype CueNumber, QByteArray &Field)
 {
-    const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
-    const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
     // A field in the full form is read in place; any other goes through GetCorrectTime's steps.
     // Each is copied whole, over the end of the one before: a copy of a fixed size costs no call.
     char Timing[2 * TTimeText::Capacity + 5];
     qsizetype Length = 0;
     auto Put = [&](QByteArrayView Text, qint32 FieldNumber) {
         const QByteArrayView Bare = Trimmed(Text);
-        if (IsFullForm(Bare, Separator)) {
-            std::memcpy(Timing + Length, Bare.data(), 12);
-            Timing[Length + 8] = TargetSeparator;
+        if (CopyFullForm(Bare, Separators(), Timing + Length)) {
             Length += 12;
             return true;
         }
         const std::optional<TTimeText> Time
             = GetCorrectTime(LineIndex, WithoutSpaces(Bare, Field), FieldNumber);
         if (Time) {
-            std::memcpy(Timing + Length, Time->data(), TTimeText::Capacity);
-            Length += Time->size();
+            std::memcpy(Timing + Length, Time->Data(), TTimeText::Capacity);
+            Length += Time->Size();
         }
         return Time.has_value();
     };
@@ -387,7 +371,7 @@ void TConversion::AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At,
     std::memcpy(Timing + Length, " --> ", 5);
     Length += 5;
     const bool EndRead = Put(Line.sliced(At + 3), 2);
-    if (!StartRead || !EndRead || FTimeErrors > 0)
+    if (!StartRead || !EndRead || FTimeErrors.Any())
         return;
     AddSeparatingEmptyLine();
     char Number[24];
@@ -403,129 +387,46 @@ void TConversion::AddSeparatingEmptyLine()
         FDest.Add({});
 }
 
-void TConversion::EndRun()
-{
-    AddMessage(SSavingDone);
-    AddMessage(QString());
-    AddMessage(SSuccess);
-}
-
-// The field is read backwards from its decimal separator: milliseconds after it (the digits up
-// to three, whatever follows them), then seconds and minutes of one or two digits, and optional
-// hours of one digit or more, separated by colons.
 std::optional<TTimeText> TConversion::GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText,
                                                      qint32 FieldNumber)
 {
     if (FieldNumber != 1 && FieldNumber != 2)
         throw Exception(SFieldNumberInvalid + QString::number(FieldNumber));
-    const char Separator = Traits(FSourceSubtitleFileFormat).DecimalSeparator;
-    const char TargetSeparator = Traits(Other(FSourceSubtitleFileFormat)).DecimalSeparator;
-    const qsizetype Length = TimeText.size();
-    // 1-based positions; outside the text there is no character.
-    auto At = [&](qsizetype P) { return P >= 1 && P <= Length ? TimeText[P - 1] : '\0'; };
-    auto IsDigit = [&](qsizetype P) { return At(P) >= '0' && At(P) <= '9'; };
-    // The Count characters from position From as a decimal number of 32 bits, or -1.
-    auto Number = [&](qsizetype From, qsizetype Count) -> qint64 {
-        if (Count < 1 || From < 1 || From + Count - 1 > Length)
-            return -1;
-        qint64 Value = 0;
-        for (qsizetype P = From; P < From + Count; ++P) {
-            if (!IsDigit(P))
-                return -1;
-            Value = Value * 10 + (TimeText[P - 1] - '0');
-            if (Value > std::numeric_limits<qint32>::max())
-                return -1;
-        }
-        return Value;
-    };
-    auto Fail = [&](const QString &Detail, bool RepeatLine) {
-        ReportTimeError(LineIndex, Detail, FieldNumber, RepeatLine);
+    const TTimeField Field = ReadTimeField(TimeText, Separators());
+    if (Field.Fault != tfNone) {
+        ReportTimeError(LineIndex, Field.Fault, FieldNumber);
         return std::nullopt;
-    };
-
-    qsizetype P = TimeText.indexOf(Separator) + 1;
-    qsizetype MillisecondDigits = 0;
-    while (P > 0 && MillisecondDigits < 3 && IsDigit(P + 1 + MillisecondDigits))
-        ++MillisecondDigits;
-    const qint64 Milliseconds = Number(P + 1, MillisecondDigits);
-    if (Milliseconds < 0)
-        return Fail(SMillisecondsWrong, false);
-
-    qint64 Seconds;
-    if (At(P - 2) == ':') {
-        Seconds = Number(P - 1, 1);
-        P -= 2;
-    } else {
-        Seconds = Number(P - 2, 2);
-        P -= 3;
-        if (At(P) != ':')
-            Seconds = -1;
     }
-    if (Seconds < 0 || Seconds > 59)
-        return Fail(SSecondsWrong, false);
-
-    qint64 Minutes;
-    if (P == 2 || At(P - 2) == ':') {
-        Minutes = Number(P - 1, 1);
-        P -= 2;
-    } else {
-        Minutes = Number(P - 2, 2);
-        P -= 3;
-        if (P > 0 && At(P) != ':')
-            Minutes = -1;
-    }
-    if (Minutes < 0 || Minutes > 59)
-        return Fail(SMinutesWrong, false);
-
-    qint64 Hours = 0;
-    if (P >= 1) {
-        Hours = Number(1, P - 1);
-        if (Hours < 0)
-            return Fail(SHoursWrong, true);
-    }
-
-    TTimeText Result;
-    char *Out = Result.data();
-    if (Hours < 10)
-        *Out++ = '0';
-    Out = std::to_chars(Out, Out + 10, Hours).ptr;
-    auto Put = [&Out](qint64 Value, int Digits) {
-        for (int D = Digits - 1; D >= 0; --D, Value /= 10)
-            Out[D] = char('0' + Value % 10);
-        Out += Digits;
-    };
-    *Out++ = ':';
-    Put(Minutes, 2);
-    *Out++ = ':';
-    Put(Seconds, 2);
-    *Out++ = TargetSeparator;
-    Put(Milliseconds, 3);
-    Result.Resize(Out - Result.data());
-    return Result;
+    return Field.Text;
 }
 
-// The first malformed field of a run is reported in full; each later one in a line, up to a
-// count, so that a file with many is mended in one go.
-void TConversion::ReportTimeError(qsizetype LineIndex, const QString &Detail, qint32 FieldNumber,
-                                  bool RepeatLine)
+void TConversion::ReportTimeError(qsizetype LineIndex, TTimeFault Fault, qint32 FieldNumber)
 {
+    const QString &Detail = Fault == tfMilliseconds ? SMillisecondsWrong
+        : Fault == tfSeconds                        ? SSecondsWrong
+        : Fault == tfMinutes                        ? SMinutesWrong
+                                                    : SHoursWrong;
     const QString Line = FSource.Strings(LineIndex);
     const QString Field = (FieldNumber == 1 ? SFirstField : SSecondField) + STimeField + Line;
-    if (++FTimeErrors > 1) {
-        if (FTimeErrors == 2)
-            AddMessage(QString());
-        if (FTimeErrors - 1 <= MaxFurtherTimeErrors)
-            AddMessage(SFurtherTimeError.arg(LineIndex + 1)
-                           .arg(Detail.front().toLower() + Detail.sliced(1) + Field));
-        return;
-    }
-    AddMessage(QString());
-    AddMessage(
-        SLineNotConform.arg(LineIndex + 1).arg(Traits(FSourceSubtitleFileFormat).DisplayName));
-    AddMessage(QString());
-    AddMessage(Detail + Field);
-    if (RepeatLine) {
+    switch (FTimeErrors.Add()) {
+    case TTimeErrors::trFull:
         AddMessage(QString());
-        AddMessage(Line);
+        AddMessage(SLineNotConform.arg(LineIndex + 1).arg(SourceFormat().DisplayName));
+        AddMessage(QString());
+        AddMessage(Detail + Field);
+        if (Fault == tfHours) {
+            AddMessage(QString());
+            AddMessage(Line);
+        }
+        break;
+    case TTimeErrors::trFirstLine:
+        AddMessage(QString());
+        [[fallthrough]];
+    case TTimeErrors::trLine:
+        AddMessage(SFurtherTimeError.arg(LineIndex + 1)
+                       .arg(Detail.front().toLower() + Detail.sliced(1) + Field));
+        break;
+    case TTimeErrors::trUncounted:
+        break;
     }
 }

@@ -4,27 +4,11 @@
 #include "uEncoding.h"
 #include "uSourceText.h"
 #include "uSubtitleFormat.h"
+#include "uTimeFields.h"
 #include <QString>
-#include <array>
 #include <optional>
 
 class TNewFile;
-
-// A normalised time field: hours of two digits or more, MM:SS, the target's decimal separator,
-// three-digit milliseconds.
-class TTimeText
-{
-public:
-    static constexpr qsizetype Capacity = 20; // the hours of a 32-bit count in ten digits
-    const char *data() const { return FBytes.data(); }
-    char *data() { return FBytes.data(); }
-    qsizetype size() const { return FSize; }
-    void Resize(qsizetype Size) { FSize = Size; }
-
-private:
-    std::array<char, Capacity> FBytes;
-    qsizetype FSize = 0;
-};
 
 // Converts one subtitle file between WebVTT and SubRip. It knows nothing of its host but the two
 // operations a host provides: the message log and the name prompt.
@@ -66,7 +50,16 @@ protected:
     TDestText FDest;
 
 private:
-    void BeginRun(const QString &SourceName);
+    const TFormatTraits &SourceFormat() const { return Traits(FSourceSubtitleFileFormat); }
+    const TFormatTraits &TargetFormat() const { return Traits(Other(FSourceSubtitleFileFormat)); }
+    TTimeSeparators Separators() const
+    {
+        return {SourceFormat().DecimalSeparator, TargetFormat().DecimalSeparator};
+    }
+    // The run of both entry points, FFileFullName being a file's path or standard input's name.
+    void Run(bool StandardStreams);
+    // Gives the output the name the user agrees to, beside the source.
+    void SaveBeside(TNewFile &Output);
     void ReadSource();
     void ChooseCodePage();
     void Analyse(TNewFile &Output);
@@ -77,11 +70,9 @@ private:
     void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,
                 QByteArray &Field);
     void AddSeparatingEmptyLine();
-    void EndRun();
-    void ReportTimeError(qsizetype LineIndex, const QString &Detail, qint32 FieldNumber,
-                         bool RepeatLine);
+    void ReportTimeError(qsizetype LineIndex, TTimeFault Fault, qint32 FieldNumber);
 
-    qsizetype FTimeErrors = 0; // malformed time fields found in this pass
+    TTimeErrors FTimeErrors; // of this pass
     uint FForcedCodePage = 0;
     uint FCodePage = 0; // of text without a mark, chosen by ChooseCodePage()
 };

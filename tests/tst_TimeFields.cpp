@@ -92,7 +92,7 @@ void TTimeFieldsTest::Normalises()
         const std::optional<TTimeText> Time = Conversion.GetCorrectTime(0, Source, 1);
         QCOMPARE(!Time, Fails);
         if (Time) {
-            QCOMPARE(QByteArray(Time->data(), Time->size()), Expected);
+            QCOMPARE(Time->View().toByteArray(), Expected);
             QVERIFY(Conversion.Log.isEmpty());
         } else {
             QVERIFY(Conversion.Log.size() >= 4);
