@@ -14,7 +14,9 @@ int main(int argc, char *argv[])
     const QString Name = QString::fromLocal8Bit(argv[1]);
     TSourceText Source;
     Source.Open(Name);
-    Source.Examine(Name.endsWith(QLatin1String(".srt")));
+    // Text without a mark is checked as it is read where the output is WebVTT.
+    if (Source.Examine() == tmNone && Name.endsWith(QLatin1String(".srt")))
+        Source.CheckUtf8AsRead();
     qsizetype Arrows = 0;
     while (Source.Advance())
         Arrows += Source.Arrow() >= 0;

@@ -4,6 +4,7 @@
 
 #include <uchardet/uchardet.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -146,8 +147,20 @@ bool IsImplausible(const TReading &Reading, TScript Script)
 
 } // namespace
 
-uint GuessCodePage(QByteArrayView Sample, uint SystemCodePage)
+uint GuessCodePage(QByteArrayView Start, uint SystemCodePage)
 {
+    if (IsValidUtf8(Start.first(CompleteUtf8Length(Start))))
+        return 0;
+    // The detector takes a thousand instructions a byte: it is given the lines that are not
+    // ASCII, 4 KiB of them.
+    QByteArray Sample;
+    for (qsizetype At = 0, End; At < Start.size() && Sample.size() < 4 << 10; At = End + 1) {
+        End = Start.indexOf('\n', At);
+        End = End < 0 ? Start.size() : End;
+        const QByteArrayView Line = Start.sliced(At, End - At);
+        if (std::any_of(Line.begin(), Line.end(), [](char C) { return uchar(C) >= 0x80; }))
+            Sample.append(Line).append('\n');
+    }
     const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> Detector(
         uchardet_new(), &uchardet_delete);
     if (uchardet_handle_data(Detector.get(), Sample.data(), size_t(Sample.size())) != 0)

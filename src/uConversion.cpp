@@ -63,25 +63,6 @@ QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
     return Buffer;
 }
 
-// What an output's bytes are, from what the source's are and what the target allows.
-struct TOutputEncoding
-{
-    bool TakenForUtf8; // text without a mark, UTF-8 as far as it is read: copied as it is
-    bool InCodePage; // text without a mark that is not UTF-8: read in the code page
-    bool Utf8Mark; // the output starts with a UTF-8 mark
-    bool ToUtf8; // and the 8-bit text is turned into UTF-8 in it
-};
-
-// A source with a mark may hold any character, and only UTF-8 keeps them all: it gives UTF-8 with
-// a mark. Without one, the bytes are kept; but a WebVTT output must be UTF-8, so text that is not
-// is turned into it, after a mark.
-TOutputEncoding OutputEncoding(TTextEncoding Source, bool IsUtf8, bool TargetUtf8Only)
-{
-    const bool InCodePage = Source == teAnsi && !IsUtf8;
-    return {Source == teAnsi && IsUtf8, InCodePage,
-            Source == teUtf8 || (TargetUtf8Only && InCodePage), TargetUtf8Only && InCodePage};
-}
-
 } // namespace
 
 bool TConversion::OpenSubtitleFile(const QString &FileFullName)
@@ -140,8 +121,6 @@ void TConversion::Run(bool StandardStreams)
     else
         FSource.Open(FFileFullName);
     ReadSource();
-    AddMessage(SReadingDone);
-    ChooseCodePage();
     // Written as it is analysed: into a file that has no name yet, beside where it will be; or,
     // for standard output, staged whole first, so that a failed run writes nothing to it.
     TNewFile Output = StandardStreams
@@ -184,58 +163,33 @@ void TConversion::SaveBeside(TNewFile &Output)
     Output.Commit(OutputPath);
 }
 
-// A source with a UTF-8 mark is checked whole before anything else is done. One without a mark
-// is checked as it is read where the output depends on it: a WebVTT output must be UTF-8, and in a
-// double-byte code page a lead byte may hide a "<" or a "&".
+// A source with a UTF-8 mark is checked whole before anything else is done. Text without a mark
+// is in the code page asked for, else in the system's; unless, turned into UTF-8 for WebVTT, it is
+// plainly in another script's code page (a Russian file in 1251 on a Western system): a wrong
+// reading would be written into the output for good.
 void TConversion::ReadSource()
 {
-    FSource.Examine(TargetFormat().Utf8Only);
+    FReading.emplace(FSource.Examine(), TargetFormat().Utf8Only);
     if (FSource.InvalidUtf8Offset() >= 0) {
         AddMessage(QString());
         AddMessage(SInvalidUtf8.arg(FSource.InvalidUtf8Offset()));
         Abort();
     }
-}
-
-// Text without a mark is in the code page asked for, else in the system's; unless, turned into
-// UTF-8 for WebVTT, it is plainly in another script's code page (a Russian file in 1251 on a
-// Western system): a wrong reading would be written into the output for good. What tells is the
-// start of the text, where it is not UTF-8.
-void TConversion::ChooseCodePage()
-{
-    const uint System = SystemCodePage();
-    uint CodePage = FForcedCodePage ? FForcedCodePage : System;
-    if (FSource.Encoding() == teAnsi && !FForcedCodePage && TargetFormat().Utf8Only) {
-        // The detector takes a thousand instructions a byte: it is given the first lines that
-        // are not ASCII, 4 KiB of them, from the first 64 KiB.
-        const QByteArray Start = FSource.Sample(64 << 10);
-        if (!IsValidUtf8(QByteArrayView(Start).first(CompleteUtf8Length(Start)))) {
-            QByteArray Sample;
-            for (qsizetype At = 0, End; At < Start.size() && Sample.size() < 4 << 10;
-                 At = End + 1) {
-                End = Start.indexOf('\n', At);
-                End = End < 0 ? Start.size() : End;
-                const QByteArrayView Line = QByteArrayView(Start).sliced(At, End - At);
-                if (std::any_of(Line.begin(), Line.end(), [](char C) { return uchar(C) >= 0x80; }))
-                    Sample.append(Line).append('\n');
-            }
-            if (const uint Guess = GuessCodePage(Sample, System)) {
-                CodePage = Guess;
-                AddMessage(SOtherCodePage.arg(SCodePage.arg(System), CodePageName(Guess)));
-            }
+    AddMessage(SReadingDone);
+    if (FForcedCodePage) {
+        FReading->ReadIn(FForcedCodePage, cpcForced);
+    } else if (FReading->Mark() == tmNone && TargetFormat().Utf8Only) {
+        const uint System = FReading->CodePage();
+        if (const uint Guess = GuessCodePage(FSource.Sample(GuessedFromFirst), System)) {
+            FReading->ReadIn(Guess, cpcGuessed);
+            AddMessage(SOtherCodePage.arg(SCodePage.arg(System), CodePageName(Guess)));
         }
     }
-    // Its tables are built only where the text is read in it: most files are UTF-8.
-    FCodePage = CodePage;
-    FSource.ReadInCodePage(CodePage);
-    if (IsDoubleByteCodePage(CodePage))
+    if (FReading->ChecksAsRead())
         FSource.CheckUtf8AsRead();
 }
 
-// A source without a mark is taken for UTF-8, and its bytes copied as they are, until one of them
-// is not; then the pass starts again, over an empty output, with the text read in the ANSI code
-// page: turned into UTF-8 for WebVTT, which is UTF-8 by definition, and the decoded references
-// of WebVTT written in the code page for SubRip, so that an output holds one encoding.
+// Until the pass holds to how the text is read, it starts again, over an empty output.
 void TConversion::Analyse(TNewFile &Output)
 {
     AddMessage(SAnalysing);
@@ -258,9 +212,7 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
 {
     const TFormatTraits &Source = SourceFormat();
     const TFormatTraits &Target = TargetFormat();
-    const TOutputEncoding Encoding
-        = OutputEncoding(FSource.Encoding(), FSource.IsUtf8(), Target.Utf8Only);
-    FDest.Begin(Output, Encoding.Utf8Mark, Encoding.ToUtf8 ? &CodePageTables(FCodePage) : nullptr,
+    FDest.Begin(Output, FReading->OutputMark(), FReading->OutputFromCodePage(),
                 Target.PlacedByTimingLine);
     if (Target.Header) {
         FDest.Add(Target.Header);
@@ -269,8 +221,8 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     QByteArray Field;
     FTimeErrors = {};
     TSourceCueText CueText;
-    if (Encoding.InCodePage)
-        CueText.ReadInCodePage(CodePageTables(FCodePage));
+    if (const TAnsiCodePage *CodePage = FReading->CueTextCodePage())
+        CueText.ReadInCodePage(*CodePage);
     QByteArray Translated;
     qsizetype CueCount = 0;
     bool InComment = false;
@@ -278,7 +230,7 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     bool BlankPending = false; // in SubRip, until the next line tells whether it ends a cue
     while (FSource.Advance()) {
         // Once a field is malformed nothing is written: the rest is only read for the others.
-        if (Encoding.TakenForUtf8 && !FSource.IsUtf8() && !FTimeErrors.Any())
+        if (!FTimeErrors.Any() && FReading->MustStartAgain(FSource, false))
             return false;
         const QByteArrayView Line = FSource.Line();
         const qsizetype Arrow = FSource.Arrow();
@@ -312,10 +264,8 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
                 const bool Written = CueText.Translate(
                     Line, Translated, NextIsTiming || FSource.NextLine().isEmpty());
                 FDest.PlaceCue(CueText.TakePlace());
-                // Decoded characters beyond ASCII are right only if the text around them is
-                // UTF-8: from here on it is checked as it is read.
-                if (Encoding.TakenForUtf8 && CueText.DecodedBeyondAscii())
-                    FSource.CheckUtf8FromHere();
+                if (CueText.DecodedBeyondAscii())
+                    FReading->DecodedBeyondAscii(FSource);
                 if (!Written)
                     continue; // left out, as if it were not there
                 FDest.Add(Translated);
@@ -330,10 +280,7 @@ template<class TSourceCueText> bool TConversion::RunCuePass(TNewFile &Output)
     }
     if (BlankPending)
         AddSeparatingEmptyLine();
-    if (Encoding.TakenForUtf8 && !FSource.IsUtf8())
-        return false;
-    // References decoded into UTF-8 are right only if the text around them is UTF-8 too.
-    if (Encoding.TakenForUtf8 && CueText.DecodedBeyondAscii() && !FSource.IsUtf8Throughout())
+    if (FReading->MustStartAgain(FSource, true))
         return false;
     // Nothing of the source would reach the output.
     if (CueCount == 0) {
@@ -406,7 +353,7 @@ void TConversion::ReportTimeError(qsizetype LineIndex, TTimeFault Fault, qint32 
         : Fault == tfSeconds                        ? SSecondsWrong
         : Fault == tfMinutes                        ? SMinutesWrong
                                                     : SHoursWrong;
-    const QString Line = FSource.Strings(LineIndex);
+    const QString Line = FReading->ToString(FSource.LineAt(LineIndex));
     const QString Field = (FieldNumber == 1 ? SFirstField : SSecondField) + STimeField + Line;
     switch (FTimeErrors.Add()) {
     case TTimeErrors::trFull:

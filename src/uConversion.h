@@ -4,6 +4,7 @@
 #include "uEncoding.h"
 #include "uSourceText.h"
 #include "uSubtitleFormat.h"
+#include "uTextReading.h"
 #include "uTimeFields.h"
 #include <QString>
 #include <optional>
@@ -47,6 +48,7 @@ protected:
     QString FFileExt;
     TSubtitleFileFormat FSourceSubtitleFileFormat = sffVtt;
     TSourceText FSource;
+    std::optional<TTextReading> FReading; // how the run reads FSource's text
     TDestText FDest;
 
 private:
@@ -60,8 +62,8 @@ private:
     void Run(bool StandardStreams);
     // Gives the output the name the user agrees to, beside the source.
     void SaveBeside(TNewFile &Output);
+    // Reads the source's mark and decides how its text is read.
     void ReadSource();
-    void ChooseCodePage();
     void Analyse(TNewFile &Output);
     // The cue pass, with the cue text reader of the source's format.
     template<class TSourceCueText> bool RunCuePass(TNewFile &Output);
@@ -74,5 +76,4 @@ private:
 
     TTimeErrors FTimeErrors; // of this pass
     uint FForcedCodePage = 0;
-    uint FCodePage = 0; // of text without a mark, chosen by ChooseCodePage()
 };

@@ -64,7 +64,7 @@ void TSourceText::OpenStandardInput(const QString &DisplayName)
     FFile = TSourceFile::StageStandardInput(DisplayName);
 }
 
-void TSourceText::Examine(bool CheckUtf8)
+TTextMark TSourceText::Examine()
 {
     char Start[4];
     const qsizetype Read = FFile.ReadAt(0, Start, 4);
@@ -93,9 +93,10 @@ void TSourceText::Examine(bool CheckUtf8)
     FCheckUtf8 = FMark == tmUtf8;
     while (FCheckUtf8 && Fill())
         FScan = FSearch = FChecked;
-    FCheckUtf8 = FCheckedAsRead = CheckUtf8 && FMark == tmNone;
+    FCheckUtf8 = FCheckedAsRead = false;
     FCheckedFrom = -1;
     Rewind();
+    return FMark;
 }
 
 void TSourceText::CheckUtf8FromHere()
@@ -245,15 +246,12 @@ bool TSourceText::Advance()
     return true;
 }
 
-QString TSourceText::Strings(qsizetype Index) const
+QByteArrayView TSourceText::LineAt(qsizetype Index) const
 {
     const TSpan *Span = Index == FLineIndex && FLine.Valid ? &FLine
         : Index == FLineIndex + 1 && FNext.Valid           ? &FNext
                                                            : nullptr;
     if (!Span)
         throw EListError(SListIndexError.arg(Index));
-    const QByteArrayView Bytes = View(*Span);
-    return FMark != tmNone
-        ? QString::fromUtf8(Bytes)
-        : (FCodePage ? CodePageTables(FCodePage) : AnsiCodePage()).ToString(Bytes);
+    return View(*Span);
 }

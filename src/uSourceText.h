@@ -28,10 +28,9 @@ public:
     void Close() { FFile = {}; }
 
     // Reads the byte-order mark (UTF-8, UTF-32 little-endian, UTF-16 little-endian, whose mark
-    // starts UTF-32's, UTF-16 big-endian, UTF-32 big-endian, in this order).
-    // After a UTF-8 mark, a first pass through the whole text finds whether it is valid UTF-8;
-    // text without a mark is checked as it is read when CheckUtf8.
-    void Examine(bool CheckUtf8);
+    // starts UTF-32's, UTF-16 big-endian, UTF-32 big-endian, in this order), and returns it.
+    // After a UTF-8 mark, a first pass through the whole text finds whether it is valid UTF-8.
+    TTextMark Examine();
     TTextEncoding Encoding() const { return FMark == tmNone ? teAnsi : teUtf8; }
     // After a UTF-8 mark: the file offset of the first invalid sequence, or -1.
     qsizetype InvalidUtf8Offset() const { return FMark == tmUtf8 ? FInvalidUtf8 : -1; }
@@ -46,8 +45,6 @@ public:
     void StartAgain();
     // The first Size bytes of the text, after the mark.
     QByteArray Sample(qsizetype Size) const;
-    // Text without a mark is in this code page (the system's unless told).
-    void ReadInCodePage(uint CodePage) { FCodePage = CodePage; }
     // Checks text without a mark as it is read, from the start.
     void CheckUtf8AsRead() { FCheckUtf8 = FCheckedAsRead = FMark == tmNone; }
 
@@ -61,8 +58,8 @@ public:
     qsizetype Arrow() const { return FLine.Arrow; }
     qsizetype NextArrow() const { return FNext.Arrow; }
     qsizetype LineIndex() const { return FLineIndex; }
-    // The line at Index as text; Index is the current line or the next one (EListError else).
-    QString Strings(qsizetype Index) const;
+    // The line at Index; Index is the current line or the next one (EListError else).
+    QByteArrayView LineAt(qsizetype Index) const;
 
 private:
     struct TSpan
@@ -83,7 +80,6 @@ private:
 
     TSourceFile FFile;
     TTextMark FMark = tmNone;
-    uint FCodePage = 0; // 0: the system's
     qsizetype FTextStart = 0; // after the mark
     qsizetype FInvalidUtf8 = -1;
     bool FCheckUtf8 = false;

@@ -25,6 +25,7 @@ public:
     using TConversion::FFileExt;
     using TConversion::FFileName;
     using TConversion::FFilePath;
+    using TConversion::FReading;
     using TConversion::FSource;
     using TConversion::FSourceSubtitleFileFormat;
     using TConversion::GetCorrectTime;
@@ -52,7 +53,7 @@ public:
             qFatal("cannot write a source");
         File.close();
         FSource.Open(Name);
-        FSource.Examine(false);
+        FReading.emplace(FSource.Examine(), false);
         while (FSource.LineIndex() < Index && FSource.Advance()) { }
     }
 

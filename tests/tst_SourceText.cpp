@@ -2,7 +2,7 @@
 #include "uDestText.h"
 #include "uEncoding.h"
 #include "uFileSystem.h"
-#include "uSourceText.h"
+#include "uTextReading.h"
 
 #include <QtTest>
 #include <random>
@@ -39,17 +39,18 @@ QStringList ReadLines(const QByteArray &Bytes, TTextEncoding *Encoding = nullptr
     TSourceText Source;
     WriteAll(Folder.filePath("stale"), "stale\n");
     Source.Open(Folder.filePath("stale")); // replaced by the next one
-    Source.Examine(false);
+    Source.Examine();
     Source.Advance();
     Source.Open(Folder.filePath("f"));
-    Source.Examine(true);
+    const TTextReading Reading(Source.Examine(), true);
+    Source.CheckUtf8AsRead();
     if (Encoding)
         *Encoding = Source.Encoding();
     if (InvalidUtf8)
         *InvalidUtf8 = Source.InvalidUtf8Offset();
     QStringList Lines;
     while (Source.Advance())
-        Lines << Source.Strings(Source.LineIndex());
+        Lines << Reading.ToString(Source.LineAt(Source.LineIndex()));
     return Lines;
 }
 
@@ -306,13 +307,13 @@ void TSourceTextTest::RaisesListError()
     WriteAll(Folder.filePath("f"), "a\nb\nc\n");
     TSourceText Source;
     Source.Open(Folder.filePath("f"));
-    Source.Examine(false);
+    Source.Examine();
     QVERIFY(Source.Advance());
-    QCOMPARE(Source.Strings(0), QString("a"));
-    QCOMPARE(Source.Strings(1), QString("b"));
+    QCOMPARE(Source.LineAt(0), "a");
+    QCOMPARE(Source.LineAt(1), "b");
     for (qsizetype Index : {qsizetype(-1), qsizetype(2)}) {
         try {
-            Source.Strings(Index);
+            Source.LineAt(Index);
             QFAIL("no exception");
         } catch (const EListError &E) {
             QCOMPARE(E.Message(), QString("Index de liste hors limites (%1)").arg(Index));
