@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
     PrepareStandardStreams();
     const QStringList Arguments = ProgramArguments(argc, argv);
     QStringList Files;
-    QString From;
+    std::optional<TSubtitleFileFormat> From;
     bool KeepBoth = false;
     uint CodePage = 0;
     bool OptionsEnded = false;
@@ -151,15 +151,12 @@ int main(int argc, char *argv[])
                 return UsageError(SBadEncoding.arg(Name));
             CodePage = Named.value_or(0);
         } else if (Argument == u"--from" || Argument.startsWith(u"--from=")) {
-            if (Argument == u"--from") {
-                if (++I == Arguments.size())
-                    return UsageError(SMissingFormat);
-                From = Arguments[I];
-            } else {
-                From = Argument.mid(7);
-            }
-            if (!FormatOf(From, &TFormatTraits::Token))
-                return UsageError(SBadFormat.arg(From));
+            if (Argument == u"--from" && ++I == Arguments.size())
+                return UsageError(SMissingFormat);
+            const QString Token = Argument == u"--from" ? Arguments[I] : Argument.mid(7);
+            From = FormatOf(Token, &TFormatTraits::Token);
+            if (!From)
+                return UsageError(SBadFormat.arg(Token));
         } else {
             return UsageError(SUnknownOption.arg(Argument));
         }
@@ -170,17 +167,16 @@ int main(int argc, char *argv[])
     const bool Stream = Files.contains(QStringLiteral("-"));
     if (Stream && Files.size() > 1)
         return UsageError(SStreamAlone);
-    if (Stream && From.isEmpty())
+    if (Stream && !From)
         return UsageError(SStreamNeedsFrom);
-    if (!Stream && !From.isEmpty())
+    if (!Stream && From)
         return UsageError(SFromNeedsStream);
 
     if (Stream) {
         TConsoleConversion Conversion(ssError);
         Conversion.ForceCodePage(CodePage);
-        const TSubtitleFileFormat Format = *FormatOf(From, &TFormatTraits::Token);
         return RunGuarded([&] {
-            Conversion.ConvertStandardStreams(Format);
+            Conversion.ConvertStandardStreams(*From);
             return true;
         })
             ? 0

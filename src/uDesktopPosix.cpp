@@ -42,10 +42,12 @@ QString ChooseFileToOpen(QWidget *Parent)
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::AnyFile); // a typed name is taken as it is
     // "*", as "*.*" would hide the names without a dot
-    const QStringList Filters = {Traits(sffVtt).DialogFilter, Traits(sffSrt).DialogFilter,
-                                 SOpenDialogAll.arg(QStringLiteral("*"))};
+    QStringList Filters;
+    for (const TFormatTraits &Format : FormatTraits)
+        Filters << Format.DialogFilter;
+    Filters << SOpenDialogAll.arg(QStringLiteral("*"));
     Dialog.setNameFilters(Filters);
-    Dialog.selectNameFilter(Filters[2]);
+    Dialog.selectNameFilter(Filters.last());
     Dialog.setDefaultSuffix(Traits(sffVtt).Extension.sliced(1).toString());
     Dialog.setDirectory(QDir::currentPath());
     Dialog.setHistory({});

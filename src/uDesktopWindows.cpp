@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <vector>
 
 // Tahoma is part of Windows. Wine has its own, but Debian's Wine 8 looks for its font folder at
 // Z:\usr\share\wine\..\fonts, a path its file layer does not resolve, so no program under it
@@ -87,17 +88,22 @@ QString ChooseFileToOpen(QWidget *Parent)
     // Any typed name is taken, the run reports a missing file; the current folder stays.
     Dialog->SetOptions((Options & ~FOS_FILEMUSTEXIST) | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
     const QString Title = SOpenDialogTitle;
-    const QString Names[3] = {Traits(sffVtt).DialogFilter, Traits(sffSrt).DialogFilter,
-                              SOpenDialogAll.arg(QStringLiteral("*.*"))};
-    const QString Patterns[3] = {u'*' + Traits(sffVtt).Extension.toString(),
-                                 u'*' + Traits(sffSrt).Extension.toString(), QStringLiteral("*.*")};
-    const COMDLG_FILTERSPEC Types[3] = {{Wide(Names[0]), Wide(Patterns[0])},
-                                        {Wide(Names[1]), Wide(Patterns[1])},
-                                        {Wide(Names[2]), Wide(Patterns[2])}};
+    // Each format's files, then every file.
+    QStringList Names, Patterns;
+    for (const TFormatTraits &Format : FormatTraits) {
+        Names << Format.DialogFilter;
+        Patterns << u'*' + Format.Extension.toString();
+    }
+    Names << SOpenDialogAll.arg(QStringLiteral("*.*"));
+    Patterns << QStringLiteral("*.*");
+    std::vector<COMDLG_FILTERSPEC> Types;
+    for (qsizetype I = 0; I < Names.size(); ++I)
+        Types.push_back({Wide(Names[I]), Wide(Patterns[I])});
+    const QString DefaultExtension = Traits(sffVtt).Extension.sliced(1).toString();
     Dialog->SetTitle(Wide(Title));
-    Dialog->SetFileTypes(3, Types);
-    Dialog->SetFileTypeIndex(3); // from 1: every file
-    Dialog->SetDefaultExtension(L"vtt");
+    Dialog->SetFileTypes(UINT(Types.size()), Types.data());
+    Dialog->SetFileTypeIndex(UINT(Types.size())); // from 1: every file
+    Dialog->SetDefaultExtension(Wide(DefaultExtension));
     // Where Windows has no memory of this program's last folder: the user's documents, as
     // Windows itself does (Wine would take the current folder, the program's own).
     TComPtr<IShellItem> Documents;

@@ -43,8 +43,8 @@ inline TSubtitleFileFormat Other(TSubtitleFileFormat Format)
 inline std::optional<TSubtitleFileFormat> FormatOf(QStringView Key,
                                                    QStringView TFormatTraits::*Field)
 {
-    for (const TSubtitleFileFormat Format : {sffVtt, sffSrt})
-        if (Key == Traits(Format).*Field)
-            return Format;
+    for (const TFormatTraits &Format : FormatTraits)
+        if (Key == Format.*Field)
+            return TSubtitleFileFormat(&Format - FormatTraits);
     return std::nullopt;
 }
