@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
-#include <string>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -493,9 +492,14 @@ TErrorCode WriteStandard(TStandardStream Stream, const QString &Text)
 
 bool ReadTerminalLine(QString &Line)
 {
-    std::string Answer;
-    if (!std::getline(std::cin, Answer))
+    // C's streams rather than std::cin, whose set-up every start of the program would pay for.
+    char *Buffer = nullptr;
+    size_t Capacity = 0;
+    const ssize_t Read = ::getline(&Buffer, &Capacity, stdin);
+    const std::unique_ptr<char, decltype(&std::free)> Answer(Buffer, &std::free);
+    if (Read < 0)
         return false;
-    Line = BytesToText(QByteArrayView(Answer.data(), qsizetype(Answer.size())));
+    const qsizetype Size = Read > 0 && Buffer[Read - 1] == '\n' ? Read - 1 : Read;
+    Line = BytesToText(QByteArrayView(Buffer, Size));
     return true;
 }
