@@ -108,17 +108,19 @@ void TFormMain::FormCreate()
         Child->installEventFilter(this);
 }
 
-// Drawn for the density of the screen the window is on, and again when it moves to another one.
-// Pictures and the text's ink are the screen's own.
+// Drawn for the density of the screen the window is on, and again when it moves to a screen of
+// another density. Pictures and the text's ink are the screen's own.
 void TFormMain::ScreenChanged()
 {
+    if (devicePixelRatioF() == FDensity)
+        return; // drawn for it already
     ShowPictures();
     FitTexts();
 }
 
 void TFormMain::ShowPictures()
 {
-    const qreal Density = devicePixelRatioF();
+    const qreal Density = FDensity = devicePixelRatioF();
     ImageIcone->setPixmap(QApplication::windowIcon().pixmap(QSize(32, 32), Density));
     ImageKorvane->setPixmap(BuiltInPicture(QStringLiteral("logo"), QSize(120, 145), Density));
     ImagePayPal->setPixmap(BuiltInPicture(QStringLiteral("paypal"), QSize(230, 58), Density));

@@ -60,4 +60,5 @@ private:
     std::optional<quint64> FEscapeReleasedAt; // time of the last Escape release here
     bool FCreated = false;
     bool FFramed = false; // centred with the window manager's frame
+    qreal FDensity = 0; // the screen density the pictures and the texts are drawn for
 };
