@@ -1,11 +1,14 @@
 // Starts a program and prints how long it took until its first window was mapped on the X
-// display, in milliseconds; then ends it.
+// display, and until the program first drew into that window (its first frame), in
+// milliseconds; then ends it. Prints nothing when no frame came within 30 seconds.
 //     startup-timer PROGRAM [ARGUMENT]...
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,23 +23,50 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "startup-timer: no X display\n");
         return 1;
     }
-    // Without a window manager a top-level window is mapped as a child of the root.
+    int DamageBase, DamageErrorBase;
+    if (!XDamageQueryExtension(X, &DamageBase, &DamageErrorBase)) {
+        std::fprintf(stderr, "startup-timer: the X display has no DAMAGE extension\n");
+        return 1;
+    }
+    // Without a window manager a top-level window is created and mapped as a child of the root.
     XSelectInput(X, DefaultRootWindow(X), SubstructureNotifyMask);
     XSync(X, False);
     const auto Start = std::chrono::steady_clock::now();
+    auto Elapsed = [Start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start)
+            .count();
+    };
     const pid_t Child = fork();
     if (Child == 0) {
         execvp(argv[1], argv + 1);
         _exit(127);
     }
-    for (XEvent Event;;) {
+    Window Shown = None;
+    double Mapped = 0;
+    bool Drawn = false;
+    while (!Drawn) {
+        if (!XPending(X)) {
+            pollfd Connection = {ConnectionNumber(X), POLLIN, 0};
+            if (poll(&Connection, 1, 30000) <= 0)
+                break;
+        }
+        XEvent Event;
         XNextEvent(X, &Event);
-        if (Event.type == MapNotify && !Event.xmap.override_redirect)
-            break;
+        if (Event.type == CreateNotify && !Event.xcreatewindow.override_redirect) {
+            // Watched from its creation, so that no drawing is missed however soon it comes. A
+            // window whose background is none is not cleared by the server when mapped: its
+            // first damage is the program's own drawing.
+            XDamageCreate(X, Event.xcreatewindow.window, XDamageReportNonEmpty);
+        } else if (Event.type == MapNotify && !Event.xmap.override_redirect && Shown == None) {
+            Shown = Event.xmap.window;
+            Mapped = Elapsed();
+        } else if (Event.type == DamageBase + XDamageNotify && Shown != None) {
+            Drawn = reinterpret_cast<const XDamageNotifyEvent &>(Event).drawable == Shown;
+        }
     }
-    const auto Elapsed = std::chrono::steady_clock::now() - Start;
-    std::printf("%.1f\n", std::chrono::duration<double, std::milli>(Elapsed).count());
+    if (Drawn)
+        std::printf("%.1f %.1f\n", Mapped, Elapsed());
     kill(Child, SIGTERM);
     waitpid(Child, nullptr, 0);
-    return 0;
+    return Drawn ? 0 : 1;
 }
