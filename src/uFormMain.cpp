@@ -129,22 +129,18 @@ void TFormMain::ShowPictures()
 namespace {
 
 // How far the ink of a label's one line of text reaches above and below the line the font gives
-// it, in whole pixels: the label drawn, at the given density, with a line's room above and below.
-QMargins InkOvershoot(QLabel *Label, qreal Density)
+// it, in whole pixels: the label, its text of the size Text, drawn at the given density with a
+// line's room above and below.
+QMargins InkOvershoot(QLabel *Label, QSize Text, qreal Density)
 {
-    const QRect Place = Label->geometry();
-    const QMargins Margins = Label->contentsMargins();
     const int Room = Label->fontMetrics().height();
     Label->setContentsMargins(0, Room, 0, Room);
-    Label->resize(Label->sizeHint());
+    Label->resize(Text.grownBy(Label->contentsMargins()));
     QImage Canvas(QSizeF(QSizeF(Label->size()) * Density).toSize(),
                   QImage::Format_ARGB32_Premultiplied);
     Canvas.setDevicePixelRatio(Density);
     Canvas.fill(Qt::transparent);
     Label->render(&Canvas, {}, {}, QWidget::DrawChildren);
-    const int Line = Label->height() - 2 * Room;
-    Label->setContentsMargins(Margins);
-    Label->setGeometry(Place);
     int Top = Canvas.height(), Bottom = -1;
     for (int Y = 0; Y < Canvas.height(); ++Y) {
         const auto *Row = reinterpret_cast<const QRgb *>(Canvas.constScanLine(Y));
@@ -156,7 +152,7 @@ QMargins InkOvershoot(QLabel *Label, qreal Density)
     if (Bottom < 0)
         return {};
     const int Above = qMax(0, int(std::ceil(Room - Top / Density)));
-    const int Below = qMax(0, int(std::ceil((Bottom + 1) / Density - Room - Line)));
+    const int Below = qMax(0, int(std::ceil((Bottom + 1) / Density - Room - Text.height())));
     return QMargins(0, Above, 0, Below);
 }
 
@@ -178,12 +174,15 @@ void TFormMain::FitTexts()
             Smaller.setPointSizeF(Smaller.pointSizeF() - 0.5);
             Label->setFont(Smaller);
         }
+        // A label's size is its text's and its margins': the text is laid out once for its font,
+        // not again for each margin tried.
+        const QSize Text = Label->sizeHint().shrunkBy(Label->contentsMargins());
         // A box one line of the font high holds the font's ascent and descent, but some glyphs
         // reach past them: the accent of "É" in Tahoma as FreeType draws it, unhinted. The box
         // grows by what the ink overshoots, as drawn on this screen, the text staying put.
-        const QMargins Overshoot = InkOvershoot(Label, devicePixelRatioF());
+        const QMargins Overshoot = InkOvershoot(Label, Text, devicePixelRatioF());
         Label->setContentsMargins(Overshoot);
-        Label->adjustSize();
+        Label->resize(Text.grownBy(Overshoot));
         const int Left = Label->alignment() & Qt::AlignHCenter
             ? Designed.center().x() - Label->width() / 2
             : Designed.x();
