@@ -117,6 +117,15 @@ int UsageError(const QString &Message)
     return 2;
 }
 
+// "874, 932, ..., 1258", for the usage error of --encoding.
+QString CodePageNumbers()
+{
+    QStringList Numbers;
+    for (const TCodePageInfo &Info : CodePages)
+        Numbers << QString::number(Info.Number);
+    return Numbers.join(u", ");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -148,7 +157,7 @@ int main(int argc, char *argv[])
             const QString Name = Argument == u"--encoding" ? Arguments[I] : Argument.mid(11);
             const std::optional<uint> Named = CodePageNamed(Name);
             if (!Named && Name.compare(u"auto", Qt::CaseInsensitive) != 0)
-                return UsageError(SBadEncoding.arg(Name));
+                return UsageError(SBadEncoding.arg(Name, CodePageNumbers()));
             CodePage = Named.value_or(0);
         } else if (Argument == u"--from" || Argument.startsWith(u"--from=")) {
             if (Argument == u"--from" && ++I == Arguments.size())

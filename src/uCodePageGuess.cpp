@@ -1,6 +1,5 @@
 #include "uCodePageGuess.h"
 #include "uEncoding.h"
-#include "uFileSystem.h"
 
 #include <uchardet/uchardet.h>
 
@@ -9,47 +8,19 @@
 
 namespace {
 
-// What a code page's bytes above ASCII are: Latin letters (Western, Central European, Turkish,
-// Baltic, Vietnamese), the letters of another alphabet (Thai, Cyrillic, Greek, Hebrew, Arabic), or
-// characters of two bytes (Japanese, Chinese, Korean).
-enum TScript { tsLatin, tsAlphabet, tsDoubleByte };
-
 TScript ScriptOf(uint CodePage)
 {
-    switch (CodePage) {
-    case 874:
-    case 1251:
-    case 1253:
-    case 1255:
-    case 1256:
-        return tsAlphabet;
-    case 932:
-    case 936:
-    case 949:
-    case 950:
-        return tsDoubleByte;
-    default:
-        return tsLatin;
-    }
+    const TCodePageInfo *Info = FindCodePage(CodePage);
+    return Info ? Info->Script : tsLatin;
 }
 
 // The Windows code page of what uchardet names, where one holds it; 0 for any other.
-uint CodePageOf(QByteArrayView Charset)
+uint CodePageOf(const char *Charset)
 {
-    static const struct
-    {
-        const char *Name;
-        uint CodePage;
-    } Names[] = {{"WINDOWS-1251", 1251}, {"ISO-8859-7", 1253},   {"WINDOWS-1253", 1253},
-                 {"WINDOWS-1255", 1255}, {"ISO-8859-8", 1255},   {"WINDOWS-1256", 1256},
-                 {"TIS-620", 874},       {"ISO-8859-11", 874},   {"SHIFT_JIS", 932},
-                 {"GB18030", 936},       {"BIG5", 950},          {"UHC", 949},
-                 {"EUC-KR", 949},        {"WINDOWS-1250", 1250}, {"ISO-8859-2", 1250},
-                 {"WINDOWS-1254", 1254}, {"ISO-8859-9", 1254},   {"WINDOWS-1252", 1252},
-                 {"ISO-8859-1", 1252},   {"ISO-8859-15", 1252}};
-    for (const auto &Name : Names)
-        if (Charset == Name.Name)
-            return Name.CodePage;
+    const QByteArray Name = ' ' + QByteArray(Charset) + ' ';
+    for (const TCodePageInfo &Info : CodePages)
+        if (QByteArrayView(Info.DetectorNames).contains(Name))
+            return Info.Number;
     return 0;
 }
 
@@ -196,8 +167,7 @@ std::optional<uint> CodePageNamed(QStringView Name)
         }
     bool Number = false;
     const uint CodePage = Name.toUInt(&Number);
-    for (const uint Known : AnsiCodePages)
-        if (Number && CodePage == Known && !Name.startsWith(u'+'))
-            return CodePage;
+    if (Number && FindCodePage(CodePage) && !Name.startsWith(u'+'))
+        return CodePage;
     return std::nullopt;
 }

@@ -4,12 +4,6 @@
 #include <QString>
 #include <optional>
 
-// The code pages a source without a byte-order mark may be written in: Windows' ANSI code pages.
-// clang-format off
-inline constexpr uint AnsiCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
-                                         1252, 1253, 1254, 1255, 1256, 1257, 1258};
-// clang-format on
-
 // How much of the start of a text the guess is given.
 inline constexpr qsizetype GuessedFromFirst = 64 << 10;
 

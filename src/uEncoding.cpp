@@ -1,35 +1,17 @@
 #include "uEncoding.h"
+#include "uFileSystem.h"
+#include "uMessages.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cstring>
+#include <map>
 #include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-// Whether Byte starts a character of two bytes in CodePage: Japanese, Chinese, Korean.
-bool IsLeadByteOf(uint CodePage, uchar Byte)
-{
-    switch (CodePage) {
-    case 932:
-        return (Byte >= 0x81 && Byte <= 0x9F) || (Byte >= 0xE0 && Byte <= 0xFC);
-    case 936:
-    case 949:
-    case 950:
-        return Byte >= 0x81 && Byte <= 0xFE;
-    default:
-        return false;
-    }
-}
-
-// What Windows gives for a lead byte at the end of the text, or a pair its code page lacks.
-char16_t DefaultCharacter(uint CodePage)
-{
-    return CodePage == 932 ? u'\u30FB' : u'?';
-}
 
 bool IsContinuation(uchar Byte)
 {
@@ -72,6 +54,60 @@ qsizetype CharacterLength(const uchar *Data, qsizetype Size)
 
 } // namespace
 
+// clang-format off
+const TCodePageInfo CodePages[14] = {
+    {874, SThai, tsAlphabet, {}, u'?', "windows-874", " TIS-620 ISO-8859-11 ", " th "},
+    {932, SJapanese, tsDoubleByte, {{0x81, 0x9F}, {0xE0, 0xFC}}, u'\u30FB', "windows-932",
+     " SHIFT_JIS ", " ja "},
+    {936, SSimplifiedChinese, tsDoubleByte, {{0x81, 0xFE}}, u'?', "windows-936", " GB18030 ",
+     " zh "},
+    {949, SKorean, tsDoubleByte, {{0x81, 0xFE}}, u'?', "windows-949", " UHC EUC-KR ", " ko "},
+    {950, STraditionalChinese, tsDoubleByte, {{0x81, 0xFE}}, u'?', "windows-950", " BIG5 ",
+     " zh_TW zh_HK zh_MO "},
+    {1250, SCentralEuropean, tsLatin, {}, u'?', "windows-1250", " WINDOWS-1250 ISO-8859-2 ",
+     " bs cs hr hu pl ro sk sl sq sr@latin tk "},
+    {1251, SCyrillic, tsAlphabet, {}, u'?', "windows-1251", " WINDOWS-1251 ",
+     " ba be bg kk ky mk mn ru sah sr tg tt uk "},
+    {1252, SWesternEuropean, tsLatin, {}, u'?', "windows-1252",
+     " WINDOWS-1252 ISO-8859-1 ISO-8859-15 ", ""},
+    {1253, SGreek, tsAlphabet, {}, u'?', "windows-1253", " ISO-8859-7 WINDOWS-1253 ", " el "},
+    {1254, STurkish, tsLatin, {}, u'?', "windows-1254", " WINDOWS-1254 ISO-8859-9 ", " az tr uz "},
+    {1255, SHebrew, tsAlphabet, {}, u'?', "windows-1255", " WINDOWS-1255 ISO-8859-8 ", " he "},
+    {1256, SArabic, tsAlphabet, {}, u'?', "windows-1256", " WINDOWS-1256 ", " ar fa ug ur "},
+    {1257, SBaltic, tsLatin, {}, u'?', "windows-1257", "", " et lt lv "},
+    {1258, SVietnamese, tsLatin, {}, u'?', "windows-1258", "", " vi "},
+};
+// clang-format on
+
+const TCodePageInfo *FindCodePage(uint CodePage)
+{
+    for (const TCodePageInfo &Info : CodePages)
+        if (Info.Number == CodePage)
+            return &Info;
+    return nullptr;
+}
+
+QString CodePageName(uint CodePage)
+{
+    const TCodePageInfo *Info = FindCodePage(CodePage);
+    return Info ? SCodePageOfScript.arg(QString::number(CodePage), Info->Name)
+                : SCodePage.arg(CodePage);
+}
+
+const TAnsiCodePage &CodePageTables(uint CodePage)
+{
+    static std::map<uint, TAnsiCodePage> Built;
+    auto Found = Built.find(CodePage);
+    if (Found == Built.end())
+        Found = Built.emplace(CodePage, LoadCodePage(CodePage)).first;
+    return Found->second;
+}
+
+const TAnsiCodePage &AnsiCodePage()
+{
+    return CodePageTables(SystemCodePage());
+}
+
 char *WriteUtf8(char32_t Code, char *Out)
 {
     if (Code < 0x80) {
@@ -106,10 +142,11 @@ TAnsiCodePage::TAnsiCodePage(uint CodePage,
             return std::nullopt;
         return Text[0].unicode();
     };
-    const char16_t Default = DefaultCharacter(CodePage);
+    const TCodePageInfo *Info = FindCodePage(CodePage);
+    const char16_t Default = Info ? Info->DefaultCharacter : u'?';
     for (int Byte = 0; Byte < 256; ++Byte) {
         const char Bytes[2] = {char(Byte), 0};
-        if (IsLeadByteOf(CodePage, uchar(Byte))) {
+        if (Info && Info->IsLeadByte(uchar(Byte))) {
             FSingle[Byte] = Utf8(Default);
             FLeadRow[Byte] = quint8(FPairs.size() / 256 + 1);
             for (int Trail = 0; Trail < 256; ++Trail) {
@@ -189,7 +226,8 @@ char *TAnsiCodePage::WriteCharacter(char32_t Code, char *Out) const
 
 bool IsDoubleByteCodePage(uint CodePage)
 {
-    return IsLeadByteOf(CodePage, 0x81);
+    const TCodePageInfo *Info = FindCodePage(CodePage);
+    return Info && Info->Script == tsDoubleByte;
 }
 
 qsizetype FindInvalidUtf8(QByteArrayView Bytes)

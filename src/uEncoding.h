@@ -14,6 +14,46 @@
 // page alike a byte below 0x40 is always that character (the second byte of a double-byte
 // character is 0x40 or above), so no break, arrow, digit or colon hides in a character.
 
+// What a code page's bytes above ASCII are: Latin letters (Western, Central European, Turkish,
+// Baltic, Vietnamese), the letters of another alphabet (Thai, Cyrillic, Greek, Hebrew, Arabic), or
+// characters of two bytes (Japanese, Chinese, Korean).
+enum TScript { tsLatin, tsAlphabet, tsDoubleByte };
+
+// What the program knows of one of Windows' ANSI code pages, the ones a source without a
+// byte-order mark may be written in.
+struct TCodePageInfo
+{
+    struct TByteRange
+    {
+        uchar First, Last;
+    };
+    uint Number;
+    const QString &Name; // of its script, as the log says it
+    TScript Script;
+    TByteRange LeadBytes[2]; // the bytes that start a character of two bytes; {0, 0}: none
+    char16_t DefaultCharacter; // for a lead byte at the end of the text, or a pair it lacks
+    const char *WindowsName; // the name Windows and ICU give it
+    const char *DetectorNames; // what uchardet names a text in it, each between spaces
+    // The locales Windows gives it, each between spaces: a language, or a language with its
+    // territory ("zh_TW") or its script ("sr@latin") where those decide.
+    const char *Locales;
+
+    bool IsLeadByte(uchar Byte) const
+    {
+        for (const TByteRange &Range : LeadBytes)
+            if (Range.First != 0 && Byte >= Range.First && Byte <= Range.Last)
+                return true;
+        return false;
+    }
+};
+
+// Every code page the program reads, in the order of their numbers.
+extern const TCodePageInfo CodePages[14];
+// The one numbered CodePage; nullptr when it is none of them (a Windows system's UTF-8).
+const TCodePageInfo *FindCodePage(uint CodePage);
+// The code page with its script, as the log names it: "Windows-1251 (cyrillique)".
+QString CodePageName(uint CodePage);
+
 // One of Windows' ANSI code pages, read through tables built once from the system's own reading of
 // each character: one entry for each byte and, in a double-byte code page (Japanese, Chinese,
 // Korean), one for each lead byte and the byte after it. As in Windows, every byte gives a
@@ -54,6 +94,12 @@ private:
     std::vector<TUtf8> FPairs; // 256 for each lead byte
     mutable std::unordered_map<char32_t, quint16> FBytesOf; // the other way, made when first asked
 };
+
+// CodePage's tables, built once for the run, at the first call: a double-byte code page's take
+// tens of thousands of the system's readings.
+const TAnsiCodePage &CodePageTables(uint CodePage);
+// The system's ANSI code page's.
+const TAnsiCodePage &AnsiCodePage();
 
 // Writes Code in UTF-8 at Out, which has room for four bytes; the end of what it wrote.
 char *WriteUtf8(char32_t Code, char *Out);

@@ -2,8 +2,6 @@
 #include "uErrors.h"
 #include "uMessages.h"
 
-#include <map>
-
 namespace {
 
 // The reason in French.
@@ -85,20 +83,6 @@ TErrorCode CopyToEnd(TNativeHandle From, TNativeHandle To)
         if (const TErrorCode Code = WriteFully(To, Block.constData(), Got))
             return Code;
     }
-}
-
-const TAnsiCodePage &AnsiCodePage()
-{
-    return CodePageTables(SystemCodePage());
-}
-
-const TAnsiCodePage &CodePageTables(uint CodePage)
-{
-    static std::map<uint, TAnsiCodePage> Built;
-    auto Found = Built.find(CodePage);
-    if (Found == Built.end())
-        Found = Built.emplace(CodePage, LoadCodePage(CodePage)).first;
-    return Found->second;
 }
 
 // Source files

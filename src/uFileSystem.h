@@ -1,13 +1,12 @@
 #pragma once
 
-#include "uEncoding.h"
-
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class QUrl;
+class TAnsiCodePage;
 
 // Everything the program asks of the operating system, and the only place that knows it: the
 // policy once in uFileSystem.cpp, the system calls in one source per platform,
@@ -52,13 +51,8 @@ bool NameTaken(const QString &FileName);
 // user's locale (the first of LC_ALL, LC_CTYPE and LANG that is set), as Wine does: 1251 for
 // Russian, 932 for Japanese..., 1252 for C, POSIX and Western languages.
 uint SystemCodePage();
-// Its tables, built at the first call.
-const TAnsiCodePage &AnsiCodePage();
-// One of Windows' code pages as this system reads it.
+// One of Windows' code pages as this system reads it (CodePageTables() keeps it for the run).
 TAnsiCodePage LoadCodePage(uint CodePage);
-// The same, built once for the run: a double-byte code page's tables take tens of thousands of
-// the system's readings.
-const TAnsiCodePage &CodePageTables(uint CodePage);
 
 // Files
 

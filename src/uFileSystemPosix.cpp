@@ -1,6 +1,7 @@
 #include "uFileSystem_p.h"
 #include "uEncoding.h"
 
+#include <QByteArrayList>
 #include <QStringDecoder>
 #include <QUrl>
 #include <cerrno>
@@ -122,41 +123,24 @@ void RemovePendingFileOnSignals()
     }
 }
 
-// The ANSI code page Windows gives a locale's language (and, for Chinese and Serbian, its
-// territory or script), as in Windows' own locale tables.
+// The ANSI code page Windows gives a locale (language[_territory][.codeset][@modifier]): its
+// language's, or for Chinese and Serbian its territory's or its script's, as in Windows' own
+// locale tables.
 uint CodePageOfLocale(QByteArrayView Locale)
 {
-    qsizetype End = 0;
-    while (End < Locale.size() && Locale[End] != '_' && Locale[End] != '.' && Locale[End] != '@')
-        ++End;
-    const QByteArrayView Language = Locale.first(End);
-    const QByteArrayView Rest = Locale.sliced(End);
-    if (Language == "zh")
-        return Rest.startsWith("_TW") || Rest.startsWith("_HK") || Rest.startsWith("_MO") ? 950
-                                                                                          : 936;
-    if (Language == "sr")
-        return Rest.contains("@latin") ? 1250 : 1251;
-    static const struct
-    {
-        uint CodePage;
-        const char *Languages; // each between spaces
-    } CodePages[] = {
-        {874, " th "},
-        {932, " ja "},
-        {949, " ko "},
-        {1250, " bs cs hr hu pl ro sk sl sq tk "},
-        {1251, " ba be bg kk ky mk mn ru sah tg tt uk "},
-        {1253, " el "},
-        {1254, " az tr uz "},
-        {1255, " he "},
-        {1256, " ar fa ug ur "},
-        {1257, " et lt lv "},
-        {1258, " vi "},
+    auto Before = [](QByteArrayView Text, char End) {
+        const qsizetype At = Text.indexOf(End);
+        return At < 0 ? Text : Text.first(At);
     };
-    const QByteArray Word = ' ' + Language.toByteArray() + ' ';
-    for (const auto &[CodePage, Languages] : CodePages)
-        if (QByteArrayView(Languages).contains(Word))
-            return CodePage;
+    const QByteArrayView Name = Before(Before(Locale, '@'), '.'); // language[_territory]
+    const QByteArray Language = Before(Name, '_').toByteArray();
+    QByteArrayList Keys = {Name.toByteArray(), Language};
+    if (const qsizetype At = Locale.indexOf('@'); At >= 0)
+        Keys.prepend(Language + Locale.sliced(At).toByteArray());
+    for (const QByteArray &Key : Keys)
+        for (const TCodePageInfo &Info : CodePages)
+            if (QByteArrayView(Info.Locales).contains(' ' + Key + ' '))
+                return Info.Number;
     return 1252;
 }
 
@@ -232,8 +216,8 @@ TAnsiCodePage LoadCodePage(uint CodePage)
         {1255, 0xFC, 0xF895}, {1255, 0xFF, 0xF896}, {1257, 0xA1, 0xF8FC}, {1257, 0xA5, 0xF8FD}
     };
     // clang-format on
-    QStringDecoder Decoder(("windows-" + QByteArray::number(CodePage)).constData(),
-                           QStringConverter::Flag::Stateless);
+    const TCodePageInfo *Info = FindCodePage(CodePage);
+    QStringDecoder Decoder(Info ? Info->WindowsName : "", QStringConverter::Flag::Stateless);
     return TAnsiCodePage(CodePage, [&](QByteArrayView Bytes) -> QString {
         if (Bytes.size() == 1)
             for (const auto &Character : Windows)

@@ -1,4 +1,5 @@
 #include "uFileSystem_p.h"
+#include "uEncoding.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -25,32 +25,21 @@ inline const QString SOtherCodePage
                      "en %2.");
 inline const QString SCodePage = QStringLiteral("Windows-%1");
 // A code page with its script, as the log names it: "Windows-1251 (cyrillique)".
-inline QString CodePageName(uint CodePage)
-{
-    static const struct
-    {
-        uint CodePage;
-        const char *Script;
-    } Scripts[] = {{874, "thaï"},
-                   {932, "japonais"},
-                   {936, "chinois simplifié"},
-                   {949, "coréen"},
-                   {950, "chinois traditionnel"},
-                   {1250, "Europe centrale"},
-                   {1251, "cyrillique"},
-                   {1252, "Europe occidentale"},
-                   {1253, "grec"},
-                   {1254, "turc"},
-                   {1255, "hébreu"},
-                   {1256, "arabe"},
-                   {1257, "balte"},
-                   {1258, "vietnamien"}};
-    for (const auto &Script : Scripts)
-        if (Script.CodePage == CodePage)
-            return SCodePage.arg(CodePage)
-                + QStringLiteral(" (%1)").arg(QString::fromUtf8(Script.Script));
-    return SCodePage.arg(CodePage);
-}
+inline const QString SCodePageOfScript = QStringLiteral("Windows-%1 (%2)");
+inline const QString SThai = QStringLiteral("thaï");
+inline const QString SJapanese = QStringLiteral("japonais");
+inline const QString SSimplifiedChinese = QStringLiteral("chinois simplifié");
+inline const QString SKorean = QStringLiteral("coréen");
+inline const QString STraditionalChinese = QStringLiteral("chinois traditionnel");
+inline const QString SCentralEuropean = QStringLiteral("Europe centrale");
+inline const QString SCyrillic = QStringLiteral("cyrillique");
+inline const QString SWesternEuropean = QStringLiteral("Europe occidentale");
+inline const QString SGreek = QStringLiteral("grec");
+inline const QString STurkish = QStringLiteral("turc");
+inline const QString SHebrew = QStringLiteral("hébreu");
+inline const QString SArabic = QStringLiteral("arabe");
+inline const QString SBaltic = QStringLiteral("balte");
+inline const QString SVietnamese = QStringLiteral("vietnamien");
 inline const QString SNoTimingLine
     = QStringLiteral("ERREUR : Le fichier source ne contient aucune ligne de temps (-->).");
 
@@ -178,9 +167,9 @@ inline const QString SProgramPrefix = QStringLiteral("sublexa-convert: ");
 inline const QString SUsageHint = QStringLiteral("Essayez « sublexa-convert --help ».");
 inline const QString SUnknownOption = QStringLiteral("option inconnue : %1");
 inline const QString SBadFormat = QStringLiteral("format inconnu : « %1 » (vtt ou srt attendu)");
+// %2: the code pages' numbers, "874, 932, ..., 1258".
 inline const QString SBadEncoding = QStringLiteral(
-    "page de code inconnue : « %1 » (auto, ou 874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, "
-    "1254, 1255, 1256, 1257, 1258, écrites aussi cp1251 ou windows-1251)");
+    "page de code inconnue : « %1 » (auto, ou %2, écrites aussi cp1251 ou windows-1251)");
 inline const QString SMissingEncoding
     = QStringLiteral("l'option --encoding demande une page de code (auto, 1251...)");
 inline const QString SMissingFormat

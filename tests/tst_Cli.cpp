@@ -24,6 +24,7 @@ private slots:
     void ReadsAnotherScriptsCodePage();
     void RejectsUsage_data();
     void RejectsUsage();
+    void NamesTheCodePagesItReads();
     void TellsHelpAndVersion();
 
 private:
@@ -334,6 +335,16 @@ void TCliTest::RejectsUsage()
     QVERIFY(Result.Err.startsWith("sublexa-convert: "));
     QVERIFY(Result.Err.endsWith(LogLines("Essayez « sublexa-convert --help ».\n")));
     QVERIFY(!QFile::exists(Path("a.srt")));
+}
+
+void TCliTest::NamesTheCodePagesItReads()
+{
+    const TRunResult Result = Run({"--encoding=koi8-r", "a.vtt"});
+    QCOMPARE(Result.Err,
+             LogLines("sublexa-convert: page de code inconnue : « koi8-r » (auto, ou 874, 932, "
+                      "936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, "
+                      "écrites aussi cp1251 ou windows-1251)\n"
+                      "Essayez « sublexa-convert --help ».\n"));
 }
 
 void TCliTest::TellsHelpAndVersion()
