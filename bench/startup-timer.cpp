@@ -1,6 +1,8 @@
 // Starts a program and prints how long it took until its first window was mapped on the X
 // display, and until the program first drew into that window (its first frame), in
-// milliseconds; then ends it. Prints nothing when no frame came within 30 seconds.
+// milliseconds, and the processor time the program took (its user and system time: what other
+// programs running at the same time add least to); then ends it. Prints nothing when no frame
+// came within 30 seconds.
 //     startup-timer PROGRAM [ARGUMENT]...
 
 #include <X11/Xlib.h>
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,9 +67,13 @@ int main(int argc, char *argv[])
             Drawn = reinterpret_cast<const XDamageNotifyEvent &>(Event).drawable == Shown;
         }
     }
-    if (Drawn)
-        std::printf("%.1f %.1f\n", Mapped, Elapsed());
+    const double Frame = Elapsed();
     kill(Child, SIGTERM);
-    waitpid(Child, nullptr, 0);
+    rusage Usage;
+    wait4(Child, nullptr, 0, &Usage);
+    auto Milliseconds = [](timeval Time) { return Time.tv_sec * 1e3 + Time.tv_usec / 1e3; };
+    if (Drawn)
+        std::printf("%.1f %.1f %.1f\n", Mapped, Frame,
+                    Milliseconds(Usage.ru_utime) + Milliseconds(Usage.ru_stime));
     return Drawn ? 0 : 1;
 }
