@@ -2,10 +2,15 @@
 #include "uMessages.h"
 #include "uSubtitleFormat.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QSettings>
+#include <QWidget>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -15,7 +20,53 @@ const char *const TahomaFolders[] = {"/usr/share/wine/fonts", "/usr/share/fonts/
                                      "/usr/lib/wine/fonts"};
 // clang-format on
 
+// The window manager's word on a window's frame: a change of the window's _NET_FRAME_EXTENTS.
+// Qt reads the new extents as it takes the event, after this filter: Changed runs after that.
+class TFrameWatch : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    TFrameWatch(QWidget *Window, xcb_atom_t FrameExtents, std::function<void()> Changed)
+        : QObject(Window), FWindow(Window), FFrameExtents(FrameExtents),
+          FChanged(std::move(Changed))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &Type, void *Message, qintptr *) override
+    {
+        if (Type != "xcb_generic_event_t")
+            return false;
+        const auto *Event = static_cast<const xcb_generic_event_t *>(Message);
+        if ((Event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *Property = static_cast<const xcb_property_notify_event_t *>(Message);
+        if (Property->atom == FFrameExtents && Property->window == FWindow->internalWinId())
+            QMetaObject::invokeMethod(this, FChanged, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget *FWindow;
+    xcb_atom_t FFrameExtents;
+    std::function<void()> FChanged;
+};
+
 } // namespace
+
+bool WatchFrame(QWidget *Window, std::function<void()> Changed)
+{
+    auto *X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *Connection = X11 ? X11->connection() : nullptr;
+    if (!Connection)
+        return false; // not on X (Qt's offscreen platform answers, with no connection)
+    const char Name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t *Atom = xcb_intern_atom_reply(
+        Connection, xcb_intern_atom(Connection, false, sizeof Name - 1, Name), nullptr);
+    if (!Atom)
+        return false;
+    qGuiApp->installNativeEventFilter(new TFrameWatch(Window, Atom->atom, std::move(Changed)));
+    std::free(Atom);
+    return true;
+}
 
 void AddWindowFonts()
 {

@@ -45,6 +45,11 @@ void AddWindowFonts()
     QFont::insertSubstitution(QStringLiteral("Tahoma"), Chosen);
 }
 
+bool WatchFrame(QWidget *, std::function<void()>)
+{
+    return false;
+}
+
 // The system's own dialog, asked directly: Qt's QFileDialog, native or not, writes its state
 // into the registry (HKCU\Software\QtProject), and always hands the system a starting folder.
 

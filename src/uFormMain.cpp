@@ -34,14 +34,24 @@ const QString SDonationPage
 constexpr int MaxPromptLength = 255;
 constexpr qsizetype MaxLogLineLength = 5000;
 
+// The frame a window has been given, as the system says it now: QWidget keeps the first one it
+// was told until the window moves.
+QMargins FrameOf(const QWidget *Widget)
+{
+    return Widget->windowHandle() ? Widget->windowHandle()->frameMargins() : QMargins();
+}
+
 // Centres a window, its frame included when the window manager has given it one, on the
 // available area of its screen.
 void CentreOnScreen(QWidget *Widget)
 {
     const QScreen *Screen = Widget->screen() ? Widget->screen() : QGuiApplication::primaryScreen();
-    QRect Frame = Widget->frameGeometry();
+    const QMargins Margins = FrameOf(Widget);
+    QRect Frame = Widget->geometry().marginsAdded(Margins);
     Frame.moveCenter(Screen->availableGeometry().center());
-    Widget->move(Frame.topLeft());
+    // move() places the frame by the one QWidget knows: what it adds, it takes away here.
+    const QPoint Client = Frame.topLeft() + QPoint(Margins.left(), Margins.top());
+    Widget->move(Client - Widget->geometry().topLeft() + Widget->pos());
 }
 
 } // namespace
@@ -102,6 +112,7 @@ void TFormMain::FormCreate()
             [this] { Guarded([this] { ButtonOpenClick(); }); });
     connect(LinkLabelEmail, &QLabel::linkActivated, this,
             [this] { Guarded([this] { LinkLabelEmailClick(); }); });
+    FFrameWatched = WatchFrame(this, [this] { CentreWithFrame(); });
     // Key preview and the pictures' clicks: a filter on the window's own controls (dialogs,
     // created later, keep their keys).
     for (QWidget *Child : findChildren<QWidget *>())
@@ -216,14 +227,23 @@ void TFormMain::showEvent(QShowEvent *Event)
 }
 
 // Placed by the program itself, not left to the window manager: centred before it shows, then
-// once more at the first paint after the window manager has framed it (which may come after
-// the first paint of all), so that the frame too is centred.
+// once more when its frame is known, so that the frame too is centred. Where the system draws the
+// frame, that is at the first paint, the window placed as the system places it; where a window
+// manager frames it (X11), when the window manager says how wide the frame is, which may come
+// after the last paint. Until then Qt may find the frame in the window tree while it is being
+// made, one pixel wide.
+void TFormMain::CentreWithFrame()
+{
+    if (FFramed || FrameOf(this).isNull())
+        return;
+    FFramed = true;
+    CentreOnScreen(this);
+}
+
 void TFormMain::paintEvent(QPaintEvent *Event)
 {
-    if (!FFramed && frameGeometry() != geometry()) {
-        FFramed = true;
-        CentreOnScreen(this);
-    }
+    if (!FFrameWatched)
+        CentreWithFrame();
     QWidget::paintEvent(Event);
 }
 

@@ -46,6 +46,8 @@ private:
     void FormCreate();
     void FormShow();
     void ScreenChanged();
+    // Centres the window once more, with its frame, when the window manager has framed it.
+    void CentreWithFrame();
     void ShowPictures();
     // Sizes the labels and the button to their texts, so that no font clips them.
     void FitTexts();
@@ -59,6 +61,7 @@ private:
     bool FEscapePressed = false; // an Escape release counts only after its press here
     std::optional<quint64> FEscapeReleasedAt; // time of the last Escape release here
     bool FCreated = false;
-    bool FFramed = false; // centred with the window manager's frame
+    bool FFramed = false; // centred with its frame
+    bool FFrameWatched = false; // the window manager tells the frame (X11)
     qreal FDensity = 0; // the screen density the pictures and the texts are drawn for
 };
