@@ -1,10 +1,13 @@
 #include "uCodePageGuess.h"
 #include "uEncoding.h"
+#include "uLetterFrequencies.h"
 
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,7 +33,10 @@ struct TReading
     bool Lacks = false; // bytes the code page gives no character, or C1 controls
     bool SymbolInWord = false; // "ma³y", "mo¿e": a symbol between two letters
     bool LongForeignWord = false; // "Ïðèâåò": four letters or more, none of them ASCII
-    bool MixedWord = false; // "cafй": letters of two scripts in one word
+    int MixedWords = 0; // "cafй": letters of two scripts in one word
+    int ForeignWords = 0; // words with letters beyond ASCII
+    int CaseMixedWords = 0; // "єЙАј": a capital after a small letter, one of them beyond ASCII
+    bool CharacterInLatinWord = false; // "N腎TEKS": a double-byte character between ASCII letters
     int Letters = 0;
     int OtherLetters = 0; // letters beyond ASCII
     int DoubleByteCharacters = 0;
@@ -68,27 +74,40 @@ TReading Read(QByteArrayView Sample, uint CodePage)
         }
     }
     const QString Text = Table.ToString(Sample);
-    bool Ascii = false;
+    bool Ascii = false, Foreign = false, Mixed = false, CaseMixed = false;
     QChar::Script WordScript = QChar::Script_Unknown;
     int Letters = 0;
     auto EndWord = [&] {
         Reading.LongForeignWord = Reading.LongForeignWord || (!Ascii && Letters >= 4);
-        Ascii = false;
+        Reading.ForeignWords += Foreign;
+        Reading.MixedWords += Mixed;
+        Reading.CaseMixedWords += CaseMixed;
+        Ascii = Foreign = Mixed = CaseMixed = false;
         WordScript = QChar::Script_Unknown;
         Letters = 0;
     };
+    // Inside a word, as letters: Hebrew's geresh, gershayim and maqaf, Arabic's tatweel and
+    // comma, the zero-width joiners (in most Persian words) and the marks of direction.
+    const QStringView InWord = u"\u05F3\u05F4\u05BE\u0640\u060C\u200C\u200D\u200E\u200F";
     for (qsizetype I = 0; I < Text.size(); ++I) {
         const QChar C = Text[I];
         if (C == QChar::ReplacementCharacter || (C.unicode() >= 0x80 && C.unicode() <= 0x9F))
             Reading.Lacks = true;
-        if (C.isLetter() || C.isMark()) {
+        if (C.isLetter() || C.isMark() || InWord.contains(C)) {
             if (C.isLetter()) {
                 ++Letters;
                 ++Reading.Letters;
                 Ascii = Ascii || IsAsciiLetter(C);
+                Foreign = Foreign || !IsAsciiLetter(C);
                 Reading.OtherLetters += !IsAsciiLetter(C);
                 if (WordScript != QChar::Script_Unknown && C.script() != WordScript)
-                    Reading.MixedWord = true;
+                    Mixed = true;
+                if (C.isUpper() && I > 0 && Text[I - 1].isLower()
+                    && (C.unicode() >= 0x80 || Text[I - 1].unicode() >= 0x80))
+                    CaseMixed = true;
+                if (C.unicode() >= 0x2E80 && I > 0 && I + 1 < Text.size()
+                    && IsAsciiLetter(Text[I - 1]) && IsAsciiLetter(Text[I + 1]))
+                    Reading.CharacterInLatinWord = true;
                 WordScript = C.script();
             }
             continue;
@@ -111,9 +130,86 @@ TReading Read(QByteArrayView Sample, uint CodePage)
 bool IsImplausible(const TReading &Reading, TScript Script)
 {
     // Chinese and Japanese set their punctuation between characters, without spaces.
+    // A Latin letter inside a word of another alphabet is a typo, or an OCR's reading, in one
+    // word of many: it tells against the reading only in more than a word in three.
     return Reading.Lacks || (Script != tsDoubleByte && Reading.SymbolInWord)
         || (Script == tsLatin && Reading.LongForeignWord)
-        || (Script == tsAlphabet && Reading.MixedWord);
+        || (Script != tsDoubleByte
+            && (Reading.MixedWords + Reading.CaseMixedWords) * 3 > Reading.ForeignWords)
+        || (Script == tsDoubleByte && Reading.CharacterInLatinWord);
+}
+
+// How rare, in bits, the bytes beyond ASCII of a text are, on average, in the text of CodePage's
+// language they fit best; RareBits for a code page without languages of its own.
+constexpr double RareBits = 20;
+double Rarity(const std::array<int, 128> &Counts, int Total, uint CodePage)
+{
+    double Best = RareBits;
+    for (const TLetterFrequencies &Language : LetterFrequencies) {
+        if (Language.CodePage != CodePage)
+            continue;
+        long Sum = 0;
+        for (int Byte = 0; Byte < 128; ++Byte)
+            Sum += long(Counts[Byte]) * (Language.Bits[Byte] - 'a');
+        Best = std::min(Best, double(Sum) / Total);
+    }
+    return Best;
+}
+
+// The single-byte code page whose languages the bytes beyond ASCII of Sample fit best, where that
+// is plain: by a bit or more a byte over every other script's, or by any margin where uchardet
+// names it too (Detected). A Latin text is read in 1252 unless another Latin code page fits it
+// plainly better: a few accented letters do not tell one Latin language from another, and where
+// they do not, the code pages that fit about as well must read the text alike. 0 when in doubt.
+uint BestFit(QByteArrayView Sample, uint Detected)
+{
+    std::array<int, 128> Counts {};
+    int Total = 0;
+    for (const char C : Sample)
+        if (uchar(C) >= 0x80) {
+            ++Counts[uchar(C) - 0x80];
+            ++Total;
+        }
+    if (Total == 0)
+        return 0;
+    std::vector<std::pair<double, uint>> Fits; // bits, code page
+    for (const TCodePageInfo &Info : CodePages)
+        if (Info.Script != tsDoubleByte)
+            Fits.push_back({Rarity(Counts, Total, Info.Number), Info.Number});
+    std::sort(Fits.begin(), Fits.end());
+    auto BitsOf = [&](uint CodePage) {
+        for (const auto &[Bits, Fit] : Fits)
+            if (Fit == CodePage)
+                return Bits;
+        return RareBits;
+    };
+    auto [Bits, CodePage] = Fits.front();
+    const bool Latin = ScriptOf(CodePage) == tsLatin;
+    if (Latin) {
+        // The Latin code pages that fit about as well (any, for a few accented letters), and read
+        // the text as plausibly, must read it alike.
+        const QString Reading = CodePageTables(CodePage).ToString(Sample);
+        bool Western = CodePage == 1252;
+        for (const auto &[OtherBits, Other] : Fits)
+            if (Other != CodePage && ScriptOf(Other) == tsLatin
+                && (OtherBits - Bits < 2 || Total < 8)
+                && !IsImplausible(Read(Sample, Other), tsLatin)) {
+                if (CodePageTables(Other).ToString(Sample) != Reading)
+                    return 0;
+                Western = Western || Other == 1252;
+            }
+        if (Western) {
+            CodePage = 1252;
+            Bits = BitsOf(1252);
+        }
+    }
+    double Others = RareBits;
+    for (const auto &[OtherBits, Other] : Fits)
+        if (Other != CodePage && !(Latin && ScriptOf(Other) == tsLatin))
+            Others = std::min(Others, OtherBits);
+    if (Bits > 9 || Others - Bits < (CodePage == Detected ? 0.01 : 1))
+        return 0;
+    return CodePage;
 }
 
 } // namespace
@@ -132,30 +228,41 @@ uint GuessCodePage(QByteArrayView Start, uint SystemCodePage)
         if (std::any_of(Line.begin(), Line.end(), [](char C) { return uchar(C) >= 0x80; }))
             Sample.append(Line).append('\n');
     }
+    const TScript SystemScript = ScriptOf(SystemCodePage);
+    // A Western text read in 1252 has no long word without ASCII letters, no symbol inside a word
+    // and no byte 1252 lacks, whatever language and length it has: on a Latin system, such a
+    // reading is the text's.
+    const bool SystemImplausible = IsImplausible(Read(Sample, SystemCodePage), SystemScript);
+    if (SystemScript == tsLatin && !SystemImplausible)
+        return 0;
+    // uchardet tells text of two-byte characters; other text goes by its letters.
     const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> Detector(
         uchardet_new(), &uchardet_delete);
     if (uchardet_handle_data(Detector.get(), Sample.data(), size_t(Sample.size())) != 0)
         return 0;
     uchardet_data_end(Detector.get());
-    const uint Guess = CodePageOf(uchardet_get_charset(Detector.get()));
-    if (Guess == 0 || Guess == SystemCodePage)
+    const uint Detected = CodePageOf(uchardet_get_charset(Detector.get()));
+    const uint Guess
+        = IsDoubleByteCodePage(Detected) && !IsImplausible(Read(Sample, Detected), tsDoubleByte)
+        ? Detected
+        : BestFit(Sample, Detected);
+    // Turkish on a Latin system: its letters are Icelandic ones there. Baltic and Vietnamese:
+    // no reading of their own is told from their neighbours'.
+    if (Guess == 0 || Guess == SystemCodePage || Guess == 1257 || Guess == 1258
+        || (Guess == 1254 && SystemScript == tsLatin))
         return 0;
-    // The guess only where it reads plainly right, and the system's reading plainly wrong: a
-    // Western text read in 1252 has no long word without ASCII letters, no symbol inside a word
-    // and no byte 1252 lacks, whatever language and length it has. A cue of a word or two is too
-    // little for the detector to tell one alphabet from another.
+    // The guess only where it reads plainly right. A cue of a word or two is too little to tell
+    // one alphabet from another.
     const TReading Reading = Read(Sample, Guess);
     const TScript Script = ScriptOf(Guess);
     const int Evidence = Script == tsLatin ? (Reading.OtherLetters > 0 ? Reading.Letters : 0)
                                            : Reading.OtherLetters + Reading.DoubleByteCharacters;
     if (IsImplausible(Reading, Script) || Evidence < 10)
         return 0;
-    if (IsImplausible(Read(Sample, SystemCodePage), ScriptOf(SystemCodePage)))
-        return Guess;
     // A system of another alphabet, or of characters of two bytes, reads the bytes of other
-    // scripts as letters of its own, plausibly: there the detector's models of the languages
-    // decide, given a few sentences.
-    return ScriptOf(SystemCodePage) != tsLatin && Evidence >= 30 ? Guess : 0;
+    // scripts as letters of its own, plausibly: there the letters decide, where they fit its own
+    // script worse; given a few sentences where it has characters of two bytes.
+    return SystemImplausible || Evidence >= (SystemScript == tsDoubleByte ? 30 : 10) ? Guess : 0;
 }
 
 std::optional<uint> CodePageNamed(QStringView Name)

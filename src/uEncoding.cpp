@@ -66,7 +66,7 @@ const TCodePageInfo CodePages[14] = {
      " zh_TW zh_HK zh_MO "},
     {1250, SCentralEuropean, tsLatin, {}, u'?', "windows-1250", " WINDOWS-1250 ISO-8859-2 ",
      " bs cs hr hu pl ro sk sl sq sr@latin tk "},
-    {1251, SCyrillic, tsAlphabet, {}, u'?', "windows-1251", " WINDOWS-1251 ",
+    {1251, SCyrillic, tsAlphabet, {}, u'?', "windows-1251", " WINDOWS-1251 MAC-CYRILLIC ",
      " ba be bg kk ky mk mn ru sah sr tg tt uk "},
     {1252, SWesternEuropean, tsLatin, {}, u'?', "windows-1252",
      " WINDOWS-1252 ISO-8859-1 ISO-8859-15 ", ""},

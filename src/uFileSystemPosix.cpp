@@ -136,7 +136,7 @@ uint CodePageOfLocale(QByteArrayView Locale)
     const QByteArray Language = Before(Name, '_').toByteArray();
     QByteArrayList Keys = {Name.toByteArray(), Language};
     if (const qsizetype At = Locale.indexOf('@'); At >= 0)
-        Keys.prepend(Language + Locale.sliced(At).toByteArray());
+        Keys.prepend(Language + Before(Locale.sliced(At), '.').toByteArray());
     for (const QByteArray &Key : Keys)
         for (const TCodePageInfo &Info : CodePages)
             if (QByteArrayView(Info.Locales).contains(' ' + Key + ' '))

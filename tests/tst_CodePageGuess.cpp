@@ -15,6 +15,8 @@ class TCodePageGuessTest : public QObject
 private slots:
     void ReadsEachCodePage_data();
     void ReadsEachCodePage();
+    void ReadsRealTextRightOrNotAtAll_data();
+    void ReadsRealTextRightOrNotAtAll();
     void NeverReadsWesternTextOtherwise_data();
     void NeverReadsWesternTextOtherwise();
     void KeepsTheSystemsOwnScript_data();
@@ -84,15 +86,18 @@ void TCodePageGuessTest::ReadsEachCodePage_data()
                 const QByteArray Sample = Encoded(
                     QString::fromUtf8(SubRip(Language.Sentences.first(Count))), Language.CodePage);
                 // Where the bytes alone cannot tell: Turkish in 1252 reads as Icelandic letters
-                // would; Baltic and Vietnamese have no reading of their own here. A system of
-                // another alphabet or of two-byte characters reads these as letters of its own:
-                // one sentence is too little to leave it.
+                // would; Baltic and Vietnamese have no reading of their own here. On a system of
+                // another script, the few accented letters of one or three French or Turkish
+                // sentences do not tell one Latin code page from another; a system of two-byte
+                // characters reads other scripts' bytes as its own characters: one sentence is
+                // too little to leave it.
                 const QList<std::pair<uint, uint>> OneCueTooLittle
-                    = {{1253, 1251}, {1255, 1251}, {1256, 1251}, {874, 932}, {936, 932},
-                       {950, 932},   {1253, 932},  {1254, 932},  {1256, 932}};
+                    = {{874, 932}, {936, 932}, {950, 932}, {1253, 932}, {1254, 932}, {1256, 932}};
+                const bool FewAccents = (Language.CodePage == 1252 || Language.CodePage == 1254)
+                    && System != 1252 && Count < 6;
                 const bool Told = Language.CodePage != System
                     && !(Language.CodePage == 1254 && System == 1252) && Language.CodePage != 1257
-                    && Language.CodePage != 1258
+                    && Language.CodePage != 1258 && !FewAccents
                     && !(Count == 1 && OneCueTooLittle.contains({Language.CodePage, System}));
                 QTest::addRow("%s, %d cue(s), on %u", Language.Name, Count, System)
                     << System << Language.CodePage << Sample << (Told ? Language.CodePage : 0u);
@@ -117,6 +122,56 @@ void TCodePageGuessTest::ReadsEachCodePage()
     QFETCH(QByteArray, Sample);
     QFETCH(uint, Expected);
     QCOMPARE(GuessCodePage(Sample, System), Expected);
+}
+
+// Real messages of programs, a cue each, in their language's code page: read in it, or, where
+// they are too little to tell, in the system's; never in a third code page that garbles them.
+void TCodePageGuessTest::ReadsRealTextRightOrNotAtAll_data()
+{
+    QTest::addColumn<uint>("System");
+    QTest::addColumn<uint>("CodePage");
+    QTest::addColumn<QStringList>("Cues");
+    QTest::addColumn<uint>("Expected"); // 0: the system's code page is kept
+    auto Row = [](const char *Name, uint System, uint CodePage, const QStringList &Cues,
+                  uint Expected) { QTest::newRow(Name) << System << CodePage << Cues << Expected; };
+    // clang-format off
+    const QStringList RussianCapitals = {"ИНФОРМАЦИЯ О СИМВОЛЕ", "ПРОИЗВОДНЫЙ ТИП", "ОШИБКА СЖАТИЯ"};
+    const QStringList SerbianCapitals = {"УКЛОНИ ОБЕЛЕЖИВАЧ", "УКЛОНИ ИЗАБРАНИ ОБЕЛЕЖИВАЧ", "Преименуј датотеку"};
+    const QStringList French = {"Le mot de passe NIS n’a pas pu être changé.", "La valeur retournée devrait être ignorée par la répartition PAM", "Permettre aux paquets d'être rétrogradés pendant la transaction", "Permettre aux paquets d'être réinstallés pendant la transaction", "Requête de données"};
+    Row("Russian in capitals", 1252, 1251, RussianCapitals, 1251);
+    Row("Bulgarian in capitals, one cue", 1252, 1251, {"ПРОВЕРКА НА ВРЪЗКИТЕ"}, 1251);
+    Row("Serbian in capitals, on its own system", 1251, 1251, SerbianCapitals, 0);
+    Row("Serbian in capitals", 1252, 1251, SerbianCapitals, 1251);
+    Row("Serbian in capitals, on a Greek system", 1253, 1251, SerbianCapitals, 1251);
+    Row("Bulgarian with „…“", 1252, 1251, {"Пакетно ядро, което да се ползва, напр. „dummy“", "Задаване на филтър, напр. „инсталирани“", "Прикажи го менито „Методи на внесување“"}, 1251);
+    Row("Russian with a Latin o (OCR)", 1252, 1251, {"Значoк программы в области уведомлений", "ИНФОРМАЦИЯ О СИМВОЛЕ", "Не удалось открыть файл"}, 1251);
+    Row("Hebrew with geresh, gershayim and maqaf", 1252, 1255, {"נדרשת הפעלה מחדש של תוכנה ע״י:", "אין דרך לשוחח עם משתמשים אחרים בצ׳אט", "היישום צריך לקרוא ל־libpam שוב"}, 1255);
+    Row("Hebrew with a Latin word after a prefix", 1252, 1255, {"תמונת EPS (מכווץ בbzip)", "נדרש אתחול של המערכת ע״י:", "צורות אמצעיות מס׳ 2"}, 1255);
+    Row("Persian with zero-width non-joiners", 1252, 1256, {"شرح دسترسی‌پذیری", "لایهٔ دسترسی‌پذیری", "شرح یک شی، که برای دسترسی به فناوری یاری‌دهنده قالب‌بندی شده"}, 1256);
+    Row("Arabic with tatweel and commas", 1252, 1256, {"تعذر تغيير كلمة السر الخاصة بـ NIS.", "لم يعد الرمز المميز للتصديق صالحًا، مطلوب رمز مميز جديد", "عذرًا، يوجد عدم تطابق بين كلمات السر."}, 1256);
+    Row("Greek with a Latin word glued (OCR)", 1252, 1253, {"Πρέπει να οριστεί ένα όνομα αρχείοPDF", "Πρέπει να οριστεί έγκυρη ενέργεια", "(δευτερόλεπτα)"}, 1253);
+    Row("Thai with a Latin word glued (OCR)", 1252, 874, {"ไฟล์PDF", "ยอมรับข้อตกลงสัญญาอนุญาต", "คำสั่งล้มเหลว"}, 874);
+    Row("Chinese, on a Greek system", 1253, 936, {"...对不起，您的时间已经耗尽！", "...时间即将耗尽...", "应用程序需要再次调用 libpam"}, 936);
+    Row("French, on a Russian system", 1251, 1252, French, 1252);
+    Row("French, on a Greek system", 1253, 1252, French, 1252);
+    Row("French, on a Japanese system", 932, 1252, French, 1252);
+    Row("French, one cue, on a Russian system", 1251, 1252, {"Le mot de passe NIS n’a pas pu être changé."}, 0);
+    // "contraseña" reads as Polish would in 1250, "contraseńa": too few letters to tell.
+    Row("Spanish, three cues, on a Russian system", 1251, 1252, {"Error de comprobación preliminar del servicio de contraseña", "Debes elegir una contraseña más corta.", "Sólo root puede añadir un usuario o un grupo al sistema."}, 0);
+    Row("Icelandic, on a Greek system", 1253, 1252, {"Lýsing í aðgengi", "Hlutverk í aðgengi", "Reyndi samhæft kall þegar slíkt er bannað"}, 1252);
+    // Its letters are 1252's too: read alike, never as Chinese.
+    Row("Estonian, on a Russian system", 1251, 1257, {"Ühtegi käsku pole määratud.", "TÜÜP on üks või enam järgnevaid:", "NÄITEKS"}, 1252);
+    Row("Lithuanian, on a Russian system", 1251, 1257, {"Nauja eilutė", "Valensijos gestų kalba", "Ar mnemonikos šiuo metu šiame lange yra matomos"}, 0);
+    // clang-format on
+}
+
+void TCodePageGuessTest::ReadsRealTextRightOrNotAtAll()
+{
+    QFETCH(uint, System);
+    QFETCH(uint, CodePage);
+    QFETCH(QStringList, Cues);
+    QFETCH(uint, Expected);
+    QCOMPARE(GuessCodePage(Encoded(QString::fromUtf8(SubRip(Cues)), CodePage), System), Expected);
 }
 
 // Western text in 1252 on a 1252 system: every file of the corpora that is so written, and short
