@@ -93,7 +93,7 @@ TReading Read(QByteArrayView Sample, uint CodePage)
         const QChar C = Text[I];
         if (C == QChar::ReplacementCharacter || (C.unicode() >= 0x80 && C.unicode() <= 0x9F))
             Reading.Lacks = true;
-        if (C.isLetter() || C.isMark() || InWord.contains(C)) {
+        if (C.isLetter() || C.isMark() || (C.unicode() >= 0x5BE && InWord.contains(C))) {
             if (C.isLetter()) {
                 ++Letters;
                 ++Reading.Letters;
@@ -102,8 +102,8 @@ TReading Read(QByteArrayView Sample, uint CodePage)
                 Reading.OtherLetters += !IsAsciiLetter(C);
                 if (WordScript != QChar::Script_Unknown && C.script() != WordScript)
                     Mixed = true;
-                if (C.isUpper() && I > 0 && Text[I - 1].isLower()
-                    && (C.unicode() >= 0x80 || Text[I - 1].unicode() >= 0x80))
+                if (I > 0 && (C.unicode() >= 0x80 || Text[I - 1].unicode() >= 0x80) && C.isUpper()
+                    && Text[I - 1].isLower())
                     CaseMixed = true;
                 if (C.unicode() >= 0x2E80 && I > 0 && I + 1 < Text.size()
                     && IsAsciiLetter(Text[I - 1]) && IsAsciiLetter(Text[I + 1]))
