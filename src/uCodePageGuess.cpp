@@ -158,9 +158,11 @@ double Rarity(const std::array<int, 128> &Counts, int Total, uint CodePage)
 
 // The single-byte code page whose languages the bytes beyond ASCII of Sample fit best, where that
 // is plain: by a bit or more a byte over every other script's, or by any margin where uchardet
-// names it too (Detected). A Latin text is read in 1252 unless another Latin code page fits it
-// plainly better: a few accented letters do not tell one Latin language from another, and where
-// they do not, the code pages that fit about as well must read the text alike. 0 when in doubt.
+// names it too (Detected); in a text of fewer than 20 such bytes, by a bit and named by both
+// (Latin text has its own rule). A
+// Latin text is read in 1252 unless another Latin code page fits it plainly better: a few accented
+// letters do not tell one Latin language from another, and where they do not, the code pages that
+// fit about as well must read the text alike. 0 when in doubt.
 uint BestFit(QByteArrayView Sample, uint Detected)
 {
     std::array<int, 128> Counts {};
@@ -186,13 +188,14 @@ uint BestFit(QByteArrayView Sample, uint Detected)
     auto [Bits, CodePage] = Fits.front();
     const bool Latin = ScriptOf(CodePage) == tsLatin;
     if (Latin) {
-        // The Latin code pages that fit about as well (any, for a few accented letters), and read
-        // the text as plausibly, must read it alike.
+        // The Latin code pages that fit about as well (any, for a few accented letters, unless
+        // uchardet too takes them for Western), and read the text as plausibly, must read it
+        // alike.
         const QString Reading = CodePageTables(CodePage).ToString(Sample);
         bool Western = CodePage == 1252;
         for (const auto &[OtherBits, Other] : Fits)
             if (Other != CodePage && ScriptOf(Other) == tsLatin
-                && (OtherBits - Bits < 2 || Total < 8)
+                && (OtherBits - Bits < 2 || (Total < 8 && !(Western && Detected == 1252)))
                 && !IsImplausible(Read(Sample, Other), tsLatin)) {
                 if (CodePageTables(Other).ToString(Sample) != Reading)
                     return 0;
@@ -207,7 +210,10 @@ uint BestFit(QByteArrayView Sample, uint Detected)
     for (const auto &[OtherBits, Other] : Fits)
         if (Other != CodePage && !(Latin && ScriptOf(Other) == tsLatin))
             Others = std::min(Others, OtherBits);
-    if (Bits > 9 || Others - Bits < (CodePage == Detected ? 0.01 : 1))
+    // A cue or two is little to go by: there both must name it.
+    const double Margin = Others - Bits;
+    if (Bits > 9 || Margin < (CodePage == Detected && Total >= 20 ? 0.01 : 1)
+        || (Total < 20 && CodePage != Detected && !Latin))
         return 0;
     return CodePage;
 }

@@ -233,8 +233,11 @@ void TCliTest::ReadsTheLocalesAnsiCodePage_data()
     QTest::newRow("C, 1252") << "C" << QByteArray("caf\xe9 \x80") << QString::fromUtf8("café €");
     // A subtitle plainly in another script's code page than the locale's is read in its own.
     QTest::newRow("Russian, 1251, a French file")
-        << "ru_RU.UTF-8" << QByteArray("Je ne sais pas quoi dire, d\xe9j\xe0 l\xe0 ou pas ?")
-        << QString::fromUtf8("Je ne sais pas quoi dire, déjà là ou pas ?");
+        << "ru_RU.UTF-8"
+        << QByteArray("La valeur retourn\xe9\x65 devrait \xeatre ignor\xe9\x65 par la "
+                      "r\xe9partition PAM, permettre aux paquets d'\xeatre r\xe9install\xe9s")
+        << QString::fromUtf8("La valeur retournée devrait être ignorée par la répartition PAM, "
+                             "permettre aux paquets d'être réinstallés");
     QTest::newRow("Japanese, 932, a Russian file")
         << "ja_JP.UTF-8"
         << QByteArray("\xdf \xed\xe5 \xe7\xed\xe0\xfe, \xf7\xf2\xee "

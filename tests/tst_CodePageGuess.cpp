@@ -89,10 +89,13 @@ void TCodePageGuessTest::ReadsEachCodePage_data()
                 // would; Baltic and Vietnamese have no reading of their own here. On a system of
                 // another script, the few accented letters of one or three French or Turkish
                 // sentences do not tell one Latin code page from another; a system of two-byte
-                // characters reads other scripts' bytes as its own characters: one sentence is
-                // too little to leave it.
+                // characters reads other scripts' bytes as its own characters, and the letters
+                // of one short Greek or Hebrew sentence fit other alphabets nearly as well: one
+                // sentence is too little to leave the system's code page.
                 const QList<std::pair<uint, uint>> OneCueTooLittle
-                    = {{874, 932}, {936, 932}, {950, 932}, {1253, 932}, {1254, 932}, {1256, 932}};
+                    = {{874, 932},   {936, 932},   {950, 932},   {1253, 932},
+                       {1254, 932},  {1256, 932},  {1253, 1252}, {1255, 1252},
+                       {1253, 1251}, {1255, 1251}, {1255, 932}};
                 const bool FewAccents = (Language.CodePage == 1252 || Language.CodePage == 1254)
                     && System != 1252 && Count < 6;
                 const bool Told = Language.CodePage != System
@@ -139,7 +142,7 @@ void TCodePageGuessTest::ReadsRealTextRightOrNotAtAll_data()
     const QStringList SerbianCapitals = {"УКЛОНИ ОБЕЛЕЖИВАЧ", "УКЛОНИ ИЗАБРАНИ ОБЕЛЕЖИВАЧ", "Преименуј датотеку"};
     const QStringList French = {"Le mot de passe NIS n’a pas pu être changé.", "La valeur retournée devrait être ignorée par la répartition PAM", "Permettre aux paquets d'être rétrogradés pendant la transaction", "Permettre aux paquets d'être réinstallés pendant la transaction", "Requête de données"};
     Row("Russian in capitals", 1252, 1251, RussianCapitals, 1251);
-    Row("Bulgarian in capitals, one cue", 1252, 1251, {"ПРОВЕРКА НА ВРЪЗКИТЕ"}, 1251);
+    Row("Bulgarian in capitals, one cue", 1252, 1251, {"ПРОВЕРКА НА ВРЪЗКИТЕ"}, 0);
     Row("Serbian in capitals, on its own system", 1251, 1251, SerbianCapitals, 0);
     Row("Serbian in capitals", 1252, 1251, SerbianCapitals, 1251);
     Row("Serbian in capitals, on a Greek system", 1253, 1251, SerbianCapitals, 1251);
@@ -155,7 +158,8 @@ void TCodePageGuessTest::ReadsRealTextRightOrNotAtAll_data()
     Row("French, on a Russian system", 1251, 1252, French, 1252);
     Row("French, on a Greek system", 1253, 1252, French, 1252);
     Row("French, on a Japanese system", 932, 1252, French, 1252);
-    Row("French, one cue, on a Russian system", 1251, 1252, {"Le mot de passe NIS n’a pas pu être changé."}, 0);
+    Row("French, one cue, on a Russian system", 1251, 1252, {"Le mot de passe NIS n’a pas pu être changé."}, 1252);
+    Row("French, a few words, on a Russian system", 1251, 1252, {"Requête de données"}, 1252);
     // "contraseña" reads as Polish would in 1250, "contraseńa": too few letters to tell.
     Row("Spanish, three cues, on a Russian system", 1251, 1252, {"Error de comprobación preliminar del servicio de contraseña", "Debes elegir una contraseña más corta.", "Sólo root puede añadir un usuario o un grupo al sistema."}, 0);
     Row("Icelandic, on a Greek system", 1253, 1252, {"Lýsing í aðgengi", "Hlutverk í aðgengi", "Reyndi samhæft kall þegar slíkt er bannað"}, 1252);
