@@ -36,7 +36,7 @@ struct TReading
     int MixedWords = 0; // "cafй": letters of two scripts in one word
     int ForeignWords = 0; // words with letters beyond ASCII
     int CaseMixedWords = 0; // "єЙАј": a capital after a small letter, one of them beyond ASCII
-    bool CharacterInLatinWord = false; // "N腎TEKS": a double-byte character between ASCII letters
+    int InLatinWords = 0; // "N腎TEKS": characters of two bytes between ASCII letters
     int Letters = 0;
     int OtherLetters = 0; // letters beyond ASCII
     int DoubleByteCharacters = 0;
@@ -107,7 +107,7 @@ TReading Read(QByteArrayView Sample, uint CodePage)
                     CaseMixed = true;
                 if (C.unicode() >= 0x2E80 && I > 0 && I + 1 < Text.size()
                     && IsAsciiLetter(Text[I - 1]) && IsAsciiLetter(Text[I + 1]))
-                    Reading.CharacterInLatinWord = true;
+                    ++Reading.InLatinWords;
                 WordScript = C.script();
             }
             continue;
@@ -136,7 +136,7 @@ bool IsImplausible(const TReading &Reading, TScript Script)
         || (Script == tsLatin && Reading.LongForeignWord)
         || (Script != tsDoubleByte
             && (Reading.MixedWords + Reading.CaseMixedWords) * 3 > Reading.ForeignWords)
-        || (Script == tsDoubleByte && Reading.CharacterInLatinWord);
+        || (Script == tsDoubleByte && Reading.InLatinWords * 4 > Reading.DoubleByteCharacters);
 }
 
 // How rare, in bits, the bytes beyond ASCII of a text are, on average, in the text of CodePage's
