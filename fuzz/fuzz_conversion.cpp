@@ -97,14 +97,16 @@ void CheckTimeFields(QByteArrayView Bytes)
             --Start;
         while (End < Bytes.size() && Bytes[End] != '\n' && Bytes[End] != '\r')
             ++End;
-        for (const QByteArrayView Field :
-             {Bytes.sliced(Start, Arrow - Start), Bytes.sliced(Arrow + 3, End - Arrow - 3)}) {
+        const QByteArrayView Fields[]
+            = {Bytes.sliced(Start, Arrow - Start), Bytes.sliced(Arrow + 3, End - Arrow - 3)};
+        for (const QByteArrayView &Field : Fields) {
+            const bool IsStart = &Field == Fields;
             const auto [InPlace, WithoutBlanks] = Bare(Field);
             for (const TTimeSeparators Separators : {TTimeSeparators {'.', ','}, {',', '.'}}) {
                 char Quick[12];
-                if (!CopyFullForm(InPlace, Separators, Quick))
+                if (!CopyFullForm(InPlace, Separators, IsStart, Quick))
                     continue;
-                const TTimeField Full = ReadTimeField(WithoutBlanks, Separators);
+                const TTimeField Full = ReadTimeField(WithoutBlanks, Separators, IsStart);
                 if (Full.Fault != tfNone || Full.Text.View() != QByteArrayView(Quick, 12))
                     abort();
             }
@@ -147,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
 
     TFuzzConversion Conversion(Script);
+    Conversion.RepairTimeFields(Script & 0x20); // malformed time fields read as players do
     bool Converted = false;
     try {
         Converted = Conversion.OpenSubtitleFile(Source);

@@ -135,6 +135,7 @@ int main(int argc, char *argv[])
     QStringList Files;
     std::optional<TSubtitleFileFormat> From;
     bool KeepBoth = false;
+    bool Repair = false;
     uint CodePage = 0;
     bool OptionsEnded = false;
     for (qsizetype I = 0; I < Arguments.size(); ++I) {
@@ -151,6 +152,8 @@ int main(int argc, char *argv[])
             return 0;
         } else if (Argument == u"--keep-both") {
             KeepBoth = true;
+        } else if (Argument == u"--repair") {
+            Repair = true;
         } else if (Argument == u"--encoding" || Argument.startsWith(u"--encoding=")) {
             if (Argument == u"--encoding" && ++I == Arguments.size())
                 return UsageError(SMissingEncoding);
@@ -181,25 +184,34 @@ int main(int argc, char *argv[])
     if (!Stream && From)
         return UsageError(SFromNeedsStream);
 
+    // A report that the repairs would read ends with the road out.
+    auto Hint = [Repair](const TConversion &Conversion, TStandardStream Log) {
+        if (!Repair && Conversion.StoppedAtTimeFields())
+            Print(Log, SRepairHint + u'\n');
+    };
     if (Stream) {
         TConsoleConversion Conversion(ssError);
         Conversion.ForceCodePage(CodePage);
-        return RunGuarded([&] {
+        Conversion.RepairTimeFields(Repair);
+        const bool Converted = RunGuarded([&] {
             Conversion.ConvertStandardStreams(*From);
             return true;
-        })
-            ? 0
-            : 1;
+        });
+        Hint(Conversion, ssError);
+        return Converted ? 0 : 1;
     }
 
     TConsoleConversion Conversion(ssOutput, KeepBoth);
     Conversion.ForceCodePage(CodePage);
+    Conversion.RepairTimeFields(Repair);
     bool AllConverted = true;
     for (qsizetype I = 0; I < Files.size(); ++I) {
         if (I > 0)
             Print(ssOutput, QStringLiteral("\n"));
-        if (!RunGuarded([&] { return Conversion.ConvertFile(Files[I]); }))
+        if (!RunGuarded([&] { return Conversion.ConvertFile(Files[I]); })) {
             AllConverted = false;
+            Hint(Conversion, ssOutput);
+        }
     }
     if (FirstWriteError != 0) {
         Print(ssError,

@@ -54,6 +54,7 @@ void TConversion::Run(bool StandardStreams)
     // Open only while it is read: on Windows, other programs can neither write, rename nor
     // remove a file that is open, and the user may want to mend the source the run stopped at.
     const auto CloseSource = qScopeGuard([this] { FSource.Close(); });
+    FStoppedAtTimeFields = false;
     AddMessage(SSourceFile + FFileFullName);
     AddMessage(QString());
     AddMessage(SReading);
@@ -76,7 +77,19 @@ void TConversion::Run(bool StandardStreams)
     }
     AddMessage(SSavingDone);
     AddMessage(QString());
-    AddMessage(SSuccess);
+    AddMessage(SuccessMessage());
+}
+
+// A repaired conversion says so to the end.
+QString TConversion::SuccessMessage() const
+{
+    QStringList Repairs;
+    if (FFieldsRepaired > 0)
+        Repairs << (FFieldsRepaired == 1 ? SOneFieldRepaired
+                                         : SFieldsRepaired.arg(FFieldsRepaired));
+    if (FCuesLeftOut > 0)
+        Repairs << (FCuesLeftOut == 1 ? SOneCueLeftOut : SCuesLeftOut.arg(FCuesLeftOut));
+    return Repairs.isEmpty() ? SSuccess : SSuccessRepaired.arg(Repairs.join(QStringLiteral(", ")));
 }
 
 void TConversion::SaveBeside(TNewFile &Output)

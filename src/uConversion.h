@@ -27,6 +27,11 @@ public:
     // Text without a mark is read in CodePage, not in the system's or the one it plainly is in;
     // 0 for that again.
     void ForceCodePage(uint CodePage) { FForcedCodePage = CodePage; }
+    // Malformed time fields are read as the players that forgive them read them, each repair
+    // logged, and a cue whose timing line none of them reads left out.
+    void RepairTimeFields(bool Repair) { FRepairTimeFields = Repair; }
+    // Whether the last run stopped at malformed time fields only: the repairs would convert it.
+    bool StoppedAtTimeFields() const { return FStoppedAtTimeFields; }
 
 protected:
     // Appends one line to the log, at once.
@@ -36,11 +41,9 @@ protected:
 
     void ConvertSubtitleFile();
     // Checks and rewrites one time field of the timing line at LineIndex of FSource, spaces
-    // already removed; FieldNumber 1 is the start, 2 the end. When it is malformed, logs the
-    // report (in full for the first field of the run, in one line for each later one) and gives
-    // nothing: the cue pass goes on to find the others, then stops the run.
-    std::optional<TTimeText> GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText,
-                                            qint32 FieldNumber);
+    // already removed; FieldNumber 1 is the start, 2 the end. A malformed one gives what is
+    // wrong, which the cue pass reports with the line's other field.
+    TTimeField GetCorrectTime(qsizetype LineIndex, QByteArrayView TimeText, qint32 FieldNumber);
 
     QString FFileFullName;
     QString FFilePath;
@@ -67,13 +70,27 @@ private:
     void Analyse(TNewFile &Output);
     // The cue pass, with the cue text reader of the source's format.
     template<class TSourceCueText> bool RunCuePass(TNewFile &Output);
+    // A malformed field of a timing line: the step that found it, and the repairs' reading.
+    struct TFieldFault
+    {
+        TTimeFault Fault = tfNone;
+        TTimeRepair Repair;
+        QByteArrayView Text; // as written, blanks around it left out
+    };
     // Appends the cue number and timing line of the timing line at LineIndex, whose arrow is at
-    // At; once a time field is malformed, only checks the fields.
-    void AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,
+    // At; false when the cue is left out. Once a time field is malformed, only checks the fields.
+    bool AddCue(qsizetype LineIndex, QByteArrayView Line, qsizetype At, qsizetype CueNumber,
                 QByteArray &Field);
     void AddSeparatingEmptyLine();
-    void ReportTimeError(qsizetype LineIndex, TTimeFault Fault, qint32 FieldNumber);
+    void ReportTimeError(qsizetype LineIndex, const TFieldFault (&Faults)[2]);
+    // Logs the repairs of a malformed timing line: false when its cue is left out.
+    bool RepairTimeLine(qsizetype LineIndex, const TFieldFault (&Faults)[2], bool EndsAtZero);
+    void AddRepair(const QString &Text);
+    QString SuccessMessage() const;
 
     TTimeErrors FTimeErrors; // of this pass
     uint FForcedCodePage = 0;
+    bool FRepairTimeFields = false;
+    bool FStoppedAtTimeFields = false;
+    qsizetype FFieldsRepaired = 0, FCuesLeftOut = 0; // by this pass's repairs
 };

@@ -16,7 +16,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -280,12 +282,45 @@ bool TFormMain::InputQuery(const QString &Caption, const QString &Prompt, QStrin
     return true;
 }
 
+// Converts FileName; where the run stops at malformed time fields that players read, asks
+// whether to read them so, and runs again with the repairs on « Convertir ».
+void TFormMain::ConvertFile(const QString &FileName)
+{
+    RepairTimeFields(false);
+    try {
+        OpenSubtitleFile(FileName);
+        return;
+    } catch (const EAbort &) {
+        if (!StoppedAtTimeFields() || !AskToRepair())
+            throw;
+    }
+    AddMessage(QString());
+    RepairTimeFields(true);
+    OpenSubtitleFile(FileName);
+}
+
+bool TFormMain::AskToRepair()
+{
+    QMessageBox Box(QMessageBox::Question, SApplicationTitle,
+                    SRepairQuestion.arg(Traits(FSourceSubtitleFileFormat).DisplayName),
+                    QMessageBox::NoButton, this);
+    QPushButton *Convert = Box.addButton(SConvert, QMessageBox::AcceptRole);
+    QPushButton *Cancel = Box.addButton(SCancel, QMessageBox::RejectRole);
+    // Nothing is repaired unless asked for: Enter, Escape and the close box cancel.
+    Box.setDefaultButton(Cancel);
+    Box.setEscapeButton(Cancel);
+    // A message box sizes itself as it is shown: centred once it has.
+    QTimer::singleShot(0, &Box, [&Box] { CentreOnScreen(&Box); });
+    Box.exec();
+    return Box.clickedButton() == Convert;
+}
+
 void TFormMain::ButtonOpenClick()
 {
     Memo->clear();
     const QString FileName = ChooseFileToOpen(this); // set up afresh for each intake
     if (!FileName.isEmpty()) {
-        OpenSubtitleFile(FileName);
+        ConvertFile(FileName);
         return;
     }
     AddMessage(SCancelled);
@@ -298,7 +333,7 @@ void TFormMain::WMDropFiles(qsizetype Count, const QString &FirstName)
         AddMessage(SDropTooMany.arg(Count));
         Abort();
     }
-    OpenSubtitleFile(FirstName);
+    ConvertFile(FirstName);
 }
 
 void TFormMain::dragEnterEvent(QDragEnterEvent *Event)

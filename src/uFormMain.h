@@ -32,6 +32,8 @@ public:
 protected:
     void AddMessage(const QString &Text) override;
     bool InputQuery(const QString &Caption, const QString &Prompt, QString &Value) override;
+    // Whether malformed time fields are to be read as players read them.
+    bool AskToRepair();
 
     void showEvent(QShowEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
@@ -56,6 +58,8 @@ private:
     template<typename THandler> void Guarded(THandler &&Handler);
     void OpenAddress(const QString &Address);
     void PreviewKey(QKeyEvent *Key);
+    // OpenSubtitleFile, with the question of the repairs where they would convert the file.
+    void ConvertFile(const QString &FileName);
 
     QHash<const QLabel *, QRect> FDesigned; // each label's place in the layout, as designed
     bool FEscapePressed = false; // an Escape release counts only after its press here

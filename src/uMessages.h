@@ -40,6 +40,8 @@ inline const QString SHebrew = QStringLiteral("hébreu");
 inline const QString SArabic = QStringLiteral("arabe");
 inline const QString SBaltic = QStringLiteral("balte");
 inline const QString SVietnamese = QStringLiteral("vietnamien");
+inline const QString SOtherFormat
+    = QStringLiteral("Le fichier source semble être au format %1, que Sublexa ne convertit pas.");
 inline const QString SNoTimingLine
     = QStringLiteral("ERREUR : Le fichier source ne contient aucune ligne de temps (-->).");
 
@@ -65,7 +67,39 @@ inline const QString SFirstField = QStringLiteral("1er");
 inline const QString SSecondField = QStringLiteral("2ème");
 inline const QString STimeField = QStringLiteral(" champ de temps : ");
 inline const QString SFurtherTimeError = QStringLiteral("Ligne %1 : %2");
-inline const QString SMoreTimeErrors = QStringLiteral("Et %1 autres champs de temps erronés.");
+inline const QString SMoreTimeErrors = QStringLiteral("Et %1 autres lignes de temps erronées.");
+// What is wrong with a field, where it is plain, in the words a person mends it by
+inline const QString SCauseIs = QStringLiteral("En cause : %1.");
+inline const QString SInField = QStringLiteral("%1 dans le %2 champ de temps");
+inline const QString SInBothFields = QStringLiteral("%1 dans les deux champs de temps");
+inline const QString SFieldMissing = QStringLiteral("le %1 champ de temps manque");
+inline const QString SCauseFullStop
+    = QStringLiteral("un point à la place de la virgule avant les millièmes");
+inline const QString SCauseComma
+    = QStringLiteral("une virgule à la place du point avant les millièmes");
+inline const QString SCauseColon
+    = QStringLiteral("deux-points à la place de la virgule avant les millièmes");
+inline const QString SCauseSign = QStringLiteral("un signe devant le temps");
+inline const QString SCauseSeconds = QStringLiteral("%1 secondes");
+inline const QString SCauseMinutes = QStringLiteral("%1 minutes");
+inline const QString SCauseMoreDigits = QStringLiteral("plus de trois chiffres de millièmes");
+inline const QString SCauseAfterStart
+    = QStringLiteral("un caractère autre qu'une espace entre les millièmes et la flèche");
+inline const QString SRepairHint
+    = QStringLiteral("Avec --repair, ces champs sont lus comme les lecteurs les lisent.");
+
+// Time fields read as players read them, when the user asks for it
+inline const QString SRepairedField = QStringLiteral("Ligne %1 : « %2 » est lu « %3 ».");
+inline const QString SCueLeftOut = QStringLiteral(
+    "Ligne %1 : le champ de temps est illisible : la réplique « %2 » est laissée de côté.");
+inline const QString SCueBeforeZero = QStringLiteral(
+    "Ligne %1 : la réplique « %2 » finit avant le début de la vidéo : elle est laissée de côté.");
+inline const QString SMoreRepairs = QStringLiteral("Et %1 autres corrections.");
+inline const QString SSuccessRepaired = QStringLiteral("Conversion terminée avec SUCCÈS (%1).");
+inline const QString SOneFieldRepaired = QStringLiteral("1 champ de temps corrigé");
+inline const QString SFieldsRepaired = QStringLiteral("%1 champs de temps corrigés");
+inline const QString SOneCueLeftOut = QStringLiteral("1 réplique laissée de côté");
+inline const QString SCuesLeftOut = QStringLiteral("%1 répliques laissées de côté");
 
 // Error reports
 inline const QString SFieldNumberInvalid
@@ -131,6 +165,10 @@ inline const QString SDropTooMany
     = QStringLiteral("ERREUR : Vous avez sélectionné %1 fichiers au lieu d'un seul.");
 inline const QString SLogLineCut = QStringLiteral(" […] (%1 caractères de plus)");
 inline const QString SOk = QStringLiteral("OK");
+inline const QString SRepairQuestion
+    = QStringLiteral("Ces champs de temps ne suivent pas le format %1, mais les lecteurs les "
+                     "lisent. Convertir en les lisant comme eux ?");
+inline const QString SConvert = QStringLiteral("Convertir");
 inline const QString SCancel = QStringLiteral("Annuler");
 
 // Command-line tool
@@ -149,6 +187,10 @@ inline const QString SHelp = QStringLiteral(
     "                 quand le texte est manifestement écrit dans une autre écriture\n"
     "  --keep-both    quand le fichier de sortie existe déjà, prend le premier nom libre,\n"
     "                 comme Windows nomme une copie : « nom (2).srt », « nom (3).srt »...\n"
+    "  --repair       lit les champs de temps mal formés comme les lecteurs les lisent\n"
+    "                 (« 00:00:28.967 » en SubRip, 60 secondes...), chaque correction\n"
+    "                 écrite au journal ; une réplique dont aucun ne lit la ligne de temps\n"
+    "                 est laissée de côté\n"
     "  --help         affiche cette aide et quitte\n"
     "  --version      affiche la version et quitte\n"
     "\n"

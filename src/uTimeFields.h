@@ -39,14 +39,47 @@ struct TTimeField
 };
 
 // Reads a time field, its blanks already removed, backwards from its decimal separator:
-// milliseconds after it (the digits up to three, whatever follows them), then seconds and minutes
-// of one or two digits, and optional hours of one digit or more, separated by colons.
-TTimeField ReadTimeField(QByteArrayView Field, TTimeSeparators Separators);
+// milliseconds after it (one to three digits, and no fourth), then seconds and minutes of one or
+// two digits, and optional hours of one digit or more, separated by colons. After the end field's
+// milliseconds may follow anything but a digit (cue settings, coordinates); after the start
+// field's, nothing: it ends at the arrow.
+TTimeField ReadTimeField(QByteArrayView Field, TTimeSeparators Separators, bool Start);
 
 // The full form HH:MM:SS.mmm, by far the most common, read in place: its twelve bytes written at
 // Out with the target's separator, and true; false, with nothing written, for any other form.
 // What may follow it, ReadTimeField leaves too.
-bool CopyFullForm(QByteArrayView Field, TTimeSeparators Separators, char *Out);
+bool CopyFullForm(QByteArrayView Field, TTimeSeparators Separators, bool Start, char *Out);
+
+// What the writer of a malformed time field got wrong, where it is plain.
+enum TTimeCause {
+    tcUnknown,
+    tcMissing, // no field at all
+    tcOtherSeparator, // the other format's separator before the milliseconds
+    tcColon, // a colon before SubRip's milliseconds
+    tcSign, // a sign before the time
+    tcOver59Seconds, // seconds of 60 to 99
+    tcOver59Minutes,
+    tcMoreDigits, // more than three digits of milliseconds
+    tcAfterStart // a character other than a blank between the start field and the arrow
+};
+
+// A malformed time field as the players that forgive most read it, and what is wrong with it.
+struct TTimeRepair
+{
+    TTimeCause Cause = tcUnknown;
+    qint64 Value = 0; // of the seconds or the minutes over 59
+    bool Readable = false;
+    qint64 Milliseconds = 0; // the time meant, below zero for a time with a "-"
+};
+
+// Reads a malformed field, its blanks already removed, as its writer meant it: the other
+// format's separator before the milliseconds, or in SubRip a colon; seconds and minutes up to
+// 99, carried into the next unit; a sign; more than three digits of milliseconds, rounded to the
+// millisecond. Anything else is not read.
+TTimeRepair ReadAsPlayers(QByteArrayView Field, TTimeSeparators Separators, bool Start);
+
+// A time of 0 or more milliseconds in the full form, with Separator.
+TTimeText FullForm(qint64 Milliseconds, char Separator);
 
 // The malformed time fields of one pass: the first one is reported in full, each later one in a
 // line, up to a cap, then how many more there were; so that a file with many is mended in one go.

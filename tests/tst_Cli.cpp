@@ -16,6 +16,7 @@ private slots:
     void FailsOnAnyFile();
     void NeverOverwritesInABatch();
     void KeepsBothWithTheNextFreeName();
+    void RepairsWhenAsked();
     void EndsLogLinesAsThePlatformDoes();
     void ConvertsStandardStreams();
     void ReadsTheLocalesAnsiCodePage_data();
@@ -105,9 +106,9 @@ void TCliTest::FailsOnAnyFile_data()
                                << QByteArray("Les secondes sont erronées dans le 1er champ de "
                                              "temps : 00:61.000 --> 00:62.000");
     QTest::newRow("every malformed field") << "many.vtt" << QByteArray()
-                                           << QByteArray("Ligne 5 : les minutes sont erronées "
-                                                         "dans le 2ème champ de temps : "
-                                                         "00:03.000 --> 61:00.000");
+                                           << QByteArray("Ligne 5 : 61 minutes dans le 2ème "
+                                                         "champ de temps : 00:03.000 --> "
+                                                         "61:00.000");
     QTest::newRow("no timing line") << "microdvd.srt" << QByteArray()
                                     << QByteArray("ERREUR : Le fichier source ne contient "
                                                   "aucune ligne de temps (-->).");
@@ -168,6 +169,41 @@ void TCliTest::KeepsBothWithTheNextFreeName()
     QCOMPARE(
         EntriesOf(FFolder->path()),
         QStringList({"a (2).srt", "a (3).srt", "a.srt", "a.vtt", "b (2).srt", "b.srt", "b.vtt"}));
+}
+
+// Without --repair, a report the repairs would read names the option; with it, each file of the
+// batch is read as players read it, and one whose fault no repair reads is still refused.
+void TCliTest::RepairsWhenAsked()
+{
+    const QByteArray Stops = "1\n00:00:01.000 --> 00:00:02.000\nA\n";
+    WriteAll(Path("stops.srt"), Stops);
+    WriteAll(Path("a.vtt"), SimpleVtt);
+    const QByteArray Hint = LogLines("Avec --repair, ces champs sont lus comme les lecteurs les "
+                                     "lisent.\n");
+    TRunResult Result = Run({"stops.srt", "a.vtt"});
+    QCOMPARE(Result.Status, 1);
+    QVERIFY(Result.Out.contains(Hint));
+    QVERIFY(!QFile::exists(Path("stops.vtt")));
+
+    WriteAll(Path("microdvd.srt"), "{0}{25}Hello\n");
+    WriteAll(Path("b.vtt"), SimpleVtt);
+    Result = Run({"--repair", "stops.srt", "microdvd.srt", "b.vtt"});
+    QCOMPARE(Result.Status, 1); // the MicroDVD file: no timing line to repair
+    QVERIFY(!Result.Out.contains(Hint));
+    QVERIFY(Result.Out.contains(LogLines("Ligne 2 : « 00:00:01.000 » est lu « 00:00:01,000 ».\n")));
+    QVERIFY(Result.Out.contains(
+        LogLines("Conversion terminée avec SUCCÈS (2 champs de temps corrigés).\n")));
+    QCOMPARE(ReadAll(Path("stops.vtt")),
+             QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n"));
+    QCOMPARE(ReadAll(Path("b.srt")), SimpleSrt);
+
+    // Standard streams too, the log on standard error.
+    Result = Run({"--from", "srt", "-"}, Stops);
+    QCOMPARE(Result.Status, 1);
+    QVERIFY(Result.Err.contains(Hint));
+    Result = Run({"--repair", "--from", "srt", "-"}, Stops);
+    QCOMPARE(Result.Status, 0);
+    QVERIFY(Result.Out.contains("00:00:01.000 --> 00:00:02.000"));
 }
 
 // Through a pipe the log's lines end as the platform's text files do: CR LF on Windows, LF on

@@ -16,6 +16,8 @@ private slots:
     void StopsWithoutTimingLine();
     void ReportsEveryMalformedField();
     void StopsOnMalformedFieldWritingNothing();
+    void ReadsAsPlayersWhenAsked_data();
+    void ReadsAsPlayersWhenAsked();
     void CorpusFilesEndCleanly();
 
 private:
@@ -119,9 +121,7 @@ void TCuePassTest::Converts_data()
         << ".srt" << QByteArray("1\n100:00:00,000 --> 0100:00:01,000\nA\n")
         << QByteArray("WEBVTT\r\n\r\n1\r\n100:00:00.000 --> 100:00:01.000\r\nA\r\n");
     QTest::newRow("two-digit milliseconds before SubRip coordinates")
-        << ".srt"
-        << QByteArray("1\n00:05:01,77  X1:40 X2:600 Y1:20 Y2:50 --> "
-                      "00:05:03,7 X1:40 X2:600 Y1:20 Y2:50\nA\n")
+        << ".srt" << QByteArray("1\n00:05:01,77 --> 00:05:03,7 X1:40 X2:600 Y1:20 Y2:50\nA\n")
         << QByteArray("WEBVTT\r\n\r\n1\r\n00:05:01.077 --> 00:05:03.007\r\nA\r\n");
     QTest::newRow("blank lines inside a SubRip cue left out of WebVTT")
         << ".srt"
@@ -174,16 +174,24 @@ void TCuePassTest::StopsWithoutTimingLine_data()
 {
     QTest::addColumn<QString>("Name");
     QTest::addColumn<QByteArray>("Source");
-    QTest::newRow("WebVTT header only") << "in.vtt" << QByteArray("WEBVTT\n\nNOTE nothing here\n");
+    QTest::addColumn<QString>("Format"); // the one the file looks like, when it is plain
+    QTest::newRow("WebVTT header only")
+        << "in.vtt" << QByteArray("WEBVTT\n\nNOTE nothing here\n") << QString();
     QTest::newRow("MicroDVD named .srt")
-        << "in.srt" << QByteArray("{0}{25}Hello\r\n{30}{50}World\r\n");
+        << "in.srt" << QByteArray("{0}{25}Hello\r\n{30}{50}World\r\n") << "MicroDVD";
+    QTest::newRow("MicroDVD without its end")
+        << "in.srt" << QByteArray("\n{100}{}Hello\n") << "MicroDVD";
+    QTest::newRow("MPL2 named .srt") << "in.srt" << QByteArray("[0][6]Bonjour\n") << "MPL2";
+    QTest::newRow("braces without a frame")
+        << "in.srt" << QByteArray("{}{25}Hello\n{note}\n") << QString();
     QTest::newRow("web page named .srt")
         << "in.srt"
-        << QByteArray("<html><head><title>403 Forbidden</title></head>\n<body>Forbidden</body>\n");
-    QTest::newRow("empty SubRip") << "in.srt" << QByteArray();
+        << QByteArray("<html><head><title>403 Forbidden</title></head>\n<body>Forbidden</body>\n")
+        << QString();
+    QTest::newRow("empty SubRip") << "in.srt" << QByteArray() << QString();
     // UTF-32 read as 8-bit text: no three bytes in a row make an arrow
     QTest::newRow("SubRip in UTF-32 without a mark")
-        << "in.srt" << QByteArray("1\0\0\0\n\0\0\0-\0\0\0-\0\0\0>\0\0\0", 20);
+        << "in.srt" << QByteArray("1\0\0\0\n\0\0\0-\0\0\0-\0\0\0>\0\0\0", 20) << QString();
 }
 
 // A source of which nothing would reach the output is refused, whatever its format.
@@ -191,13 +199,17 @@ void TCuePassTest::StopsWithoutTimingLine()
 {
     QFETCH(QString, Name);
     QFETCH(QByteArray, Source);
+    QFETCH(QString, Format);
     QTemporaryDir Folder;
     WriteAll(Folder.filePath(Name), Source);
     TTestConversion Conversion;
     QCOMPARE(Conversion.Run(Folder.filePath(Name)), QString("abort"));
-    QCOMPARE(Conversion.Log.mid(4),
-             QStringList({"- Analyse...", "",
-                          "ERREUR : Le fichier source ne contient aucune ligne de temps (-->)."}));
+    QStringList Expected = {"- Analyse...", "",
+                            "ERREUR : Le fichier source ne contient aucune ligne de temps (-->)."};
+    if (!Format.isEmpty())
+        Expected << "Le fichier source semble être au format " + Format
+                + ", que Sublexa ne convertit pas.";
+    QCOMPARE(Conversion.Log.mid(4), Expected);
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {Name});
 }
 
@@ -220,16 +232,14 @@ void TCuePassTest::ReportsEveryMalformedField()
            "",
            "Les secondes sont erronées dans le 2ème champ de temps : 00:03.000 --> 00:0x.000",
            "",
-           "Ligne 9 : les minutes sont erronées dans le 1er champ de temps : \t-1:00.000 --> "
-           "00:61.000",
-           "Ligne 9 : les secondes sont erronées dans le 2ème champ de temps : \t-1:00.000 --> "
-           "00:61.000"};
-    for (int I = 0; I < 18; ++I)
-        Expected << QString("Ligne %1 : les millièmes sont erronés dans le 1er champ de temps : "
-                            "00:1%2,000 --> 00:20.000")
+           "Ligne 9 : un signe devant le temps dans le 1er champ de temps, 61 secondes dans le "
+           "2ème champ de temps : \t-1:00.000 --> 00:61.000"};
+    for (int I = 0; I < 19; ++I)
+        Expected << QString("Ligne %1 : une virgule à la place du point avant les millièmes dans "
+                            "le 1er champ de temps : 00:1%2,000 --> 00:20.000")
                         .arg(12 + 3 * I)
                         .arg(I % 10);
-    Expected << "Et 4 autres champs de temps erronés.";
+    Expected << "Et 3 autres lignes de temps erronées.";
     QCOMPARE(Conversion.Log.mid(4), Expected);
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"in.vtt"});
 }
@@ -248,6 +258,82 @@ void TCuePassTest::StopsOnMalformedFieldWritingNothing()
              QString("ERREUR : La ligne 6 du fichier source n'est pas conforme aux spécifications "
                      "SubRip (.srt) :"));
     QCOMPARE(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"in.srt"});
+}
+
+void TCuePassTest::ReadsAsPlayersWhenAsked_data()
+{
+    QTest::addColumn<QString>("Extension");
+    QTest::addColumn<QByteArray>("Timing"); // the second cue's timing line
+    QTest::addColumn<QByteArray>("Written"); // in the output, or nothing when the cue is left out
+    QTest::addColumn<QString>("Logged"); // the repair's line
+
+    auto Row = [](const char *Name, const char *Extension, QByteArray Timing, QByteArray Written,
+                  QString Logged) {
+        QTest::newRow(Name) << QString(Extension) << Timing << Written << Logged;
+    };
+    const QString Unread
+        = "Ligne 6 : le champ de temps est illisible : la réplique « middle » est laissée de côté.";
+    Row("a full stop before SubRip's milliseconds", ".srt", "00:00:28.967 --> 01:30:30,958",
+        "00:00:28.967 --> 01:30:30.958", "Ligne 6 : « 00:00:28.967 » est lu « 00:00:28,967 ».");
+    Row("no hours, a full stop: minutes and seconds", ".srt", "00:20,000 --> 00:22.000",
+        "00:00:20.000 --> 00:00:22.000", "Ligne 6 : « 00:22.000 » est lu « 00:00:22,000 ».");
+    Row("a colon before SubRip's milliseconds", ".srt", "00:00:12:500 --> 00:00:13,000",
+        "00:00:12.500 --> 00:00:13.000", "Ligne 6 : « 00:00:12:500 » est lu « 00:00:12,500 ».");
+    Row("60 seconds carried", ".srt", "01:17:60,000 --> 01:18:02,000",
+        "01:18:00.000 --> 01:18:02.000", "Ligne 6 : « 01:17:60,000 » est lu « 01:18:00,000 ».");
+    Row("75 minutes carried", ".srt", "00:00:01,000 --> 00:75:00,000",
+        "00:00:01.000 --> 01:15:00.000", "Ligne 6 : « 00:75:00,000 » est lu « 01:15:00,000 ».");
+    Row("a cue shifted before zero starts at zero", ".srt", "-00:00:01,471 --> 00:00:00,946",
+        "00:00:00.000 --> 00:00:00.946", "Ligne 6 : « -00:00:01,471 » est lu « 00:00:00,000 ».");
+    Row("a cue shifted before zero that ends there left out", ".srt",
+        "-00:00:02,000 --> -00:00:01,000", {},
+        "Ligne 6 : la réplique « middle » finit avant le début de la vidéo : elle est laissée de "
+        "côté.");
+    Row("four digits of milliseconds rounded", ".srt", "00:00:04,5678 --> 00:00:06,000",
+        "00:00:04.568 --> 00:00:06.000", "Ligne 6 : « 00:00:04,5678 » est lu « 00:00:04,568 ».");
+    Row("rounded into the next second", ".srt", "00:00:04,9996 --> 00:00:06,000",
+        "00:00:05.000 --> 00:00:06.000", "Ligne 6 : « 00:00:04,9996 » est lu « 00:00:05,000 ».");
+    Row("a comma before WebVTT's milliseconds", ".vtt", "00:00:12,000 --> 00:00:13.000",
+        "00:00:12,000 --> 00:00:13,000", "Ligne 6 : « 00:00:12,000 » est lu « 00:00:12.000 ».");
+    // None of the readers reads these as their writer meant them: browsers leave the cue out.
+    Row("letters for milliseconds", ".srt", "00:00:12,000 --> 00:18.sss", {}, Unread);
+    Row("a letter in the hours", ".srt", "0f:00:06,500 --> 00:00:13,000", {}, Unread);
+    Row("a full stop between hours and minutes", ".srt", "00.02:32,000 --> 00:02:33,000", {},
+        Unread);
+    Row("a line cut short", ".srt", "00:00:12,000 --> 01:34:", {}, Unread);
+    Row("60 minutes without hours in WebVTT", ".vtt", "59:59.999 --> 60:00.000", {}, Unread);
+    Row("a letter among the start's milliseconds", ".srt", "00:00:12,0x0 --> 00:00:13,000", {},
+        Unread);
+    Row("a NUL before the arrow", ".srt", QByteArray("00:00:12,000\0 --> 00:00:13,000", 30), {},
+        Unread);
+}
+
+// Each malformed timing line read as players read it, or its cue left out, and the log says so.
+void TCuePassTest::ReadsAsPlayersWhenAsked()
+{
+    QFETCH(QString, Extension);
+    QFETCH(QByteArray, Timing);
+    QFETCH(QByteArray, Written);
+    QFETCH(QString, Logged);
+    const bool FromSubRip = Extension == ".srt";
+    const QByteArray Source = FromSubRip ? "1\n00:00:10,000 --> 00:00:11,000\nbefore\n\n2\n"
+            + Timing + "\nmiddle\n\n3\n00:00:20,000 --> 00:00:21,000\nafter\n"
+                                         : "WEBVTT\n\n00:00:10.000 --> 00:00:11.000\nbefore\n\n"
+            + Timing + "\nmiddle\n\n00:00:20.000 --> 00:00:21.000\nafter\n";
+    QTemporaryDir Folder;
+    WriteAll(Folder.filePath("in" + Extension), Source);
+    TTestConversion Conversion;
+    Conversion.RepairTimeFields(true);
+    QCOMPARE(Conversion.Run(Folder.filePath("in" + Extension)), QString("converted"));
+    QVERIFY2(Conversion.Log.contains(Logged), qPrintable(Conversion.Log.join('\n')));
+    const QByteArray Output = ReadAll(Folder.filePath(FromSubRip ? "in.vtt" : "in.srt"));
+    const QByteArray Second = "2\r\n" + Written + "\r\nmiddle\r\n";
+    QVERIFY2(Written.isEmpty() ? !Output.contains("middle") : Output.contains(Second), Output);
+    QVERIFY(Output.contains("after"));
+    QCOMPARE(Conversion.Log.last(),
+             Written.isEmpty()
+                 ? QString("Conversion terminée avec SUCCÈS (1 réplique laissée de côté).")
+                 : QString("Conversion terminée avec SUCCÈS (1 champ de temps corrigé)."));
 }
 
 // Real files written by others: each ends in a written file or a report, never anything else.

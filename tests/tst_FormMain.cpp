@@ -72,6 +72,8 @@ private slots:
     void DrawsEveryLetterWhole();
     void AsksForANameInADialog_data();
     void AsksForANameInADialog();
+    void AsksToReadTimeFieldsAsPlayers_data();
+    void AsksToReadTimeFieldsAsPlayers();
     void ShowsFailuresInAMessageBox();
     void EveryIntakeStartsWithAnEmptyLog();
     void PaintsEachLogLineAtOnce();
@@ -654,6 +656,53 @@ void TFormMainTest::AsksForANameInADialog()
     }
 }
 
+void TFormMainTest::AsksToReadTimeFieldsAsPlayers_data()
+{
+    QTest::addColumn<QString>("Answer");
+    QTest::newRow("Enter: the default cancels") << "Enter";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Convertir clicked") << "Convertir";
+}
+
+// A file that players read but whose fields are malformed: the question, modal and centred;
+// nothing is written unless « Convertir » is chosen, then the run is made with the repairs.
+void TFormMainTest::AsksToReadTimeFieldsAsPlayers()
+{
+    QFETCH(QString, Answer);
+    WriteAll(Path("a.srt"), "1\n00:00:01.000 --> 00:00:02,000\nA\n");
+    QStringList Seen;
+    QPoint Offset;
+    WhenShown<QMessageBox>([&](QMessageBox *Box) {
+        Seen << Box->text();
+        for (QAbstractButton *Button : Box->buttons())
+            Seen << Button->text();
+        Seen << Box->defaultButton()->text();
+        Offset = Box->frameGeometry().center() - Box->screen()->availableGeometry().center();
+        if (Answer == "Convertir")
+            QTest::mouseClick(Box->buttons().first(), Qt::LeftButton);
+        else
+            QTest::keyClick(Box, Answer == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    Drop({Path("a.srt")});
+    QCOMPARE(Seen,
+             QStringList({"Ces champs de temps ne suivent pas le format SubRip (.srt), mais les "
+                          "lecteurs les lisent. Convertir en les lisant comme eux ?",
+                          "Convertir", "Annuler", "Annuler"}));
+    QVERIFY2(qAbs(Offset.x()) <= 2 && qAbs(Offset.y()) <= 2,
+             qPrintable(QString("off centre by %1, %2").arg(Offset.x()).arg(Offset.y())));
+    if (Answer == "Convertir") {
+        QVERIFY(Log().contains("Ligne 2 : « 00:00:01.000 » est lu « 00:00:01,000 »."));
+        QCOMPARE(Log().last(),
+                 QString("Conversion terminée avec SUCCÈS (1 champ de temps "
+                         "corrigé)."));
+        QCOMPARE(ReadAll(Path("a.vtt")),
+                 QByteArray("WEBVTT\r\n\r\n1\r\n00:00:01.000 --> 00:00:02.000\r\nA\r\n"));
+    } else {
+        QVERIFY(!QFile::exists(Path("a.vtt")));
+        QVERIFY(FForm->isVisible());
+    }
+}
+
 void TFormMainTest::ShowsFailuresInAMessageBox()
 {
     QString Shown;
@@ -712,6 +761,7 @@ void TFormMainTest::ShortensHugeLogLines()
 {
     const QByteArray Huge(1 << 20, 'x');
     WriteAll(Path("a.vtt"), "WEBVTT\n\n" + Huge + " --> 00:01.000\n");
+    WhenShown<QMessageBox>([](QMessageBox *Box) { Box->reject(); }); // not read as players do
     Drop({Path("a.vtt")});
     QCOMPARE(Log().last(),
              "Les millièmes sont erronés dans le 1er champ de temps : " + QString(5000 - 56, u'x')

@@ -10,6 +10,8 @@ class TTimeFieldsTest : public QObject
 private slots:
     void Normalises_data();
     void Normalises();
+    void EndsTheStartAtTheArrow_data();
+    void EndsTheStartAtTheArrow();
     void ReportsFourLines();
     void ReportsHoursWithTheLineRepeated();
     void RejectsFieldNumber();
@@ -70,6 +72,20 @@ void TTimeFieldsTest::Normalises_data()
     QTest::newRow("hexadecimal seconds") << QByteArray("00:00:x9.000") << QByteArray("secondes");
     QTest::newRow("fullwidth digit")
         << QByteArray("00:00:01.\xef\xbc\x91") << QByteArray("millièmes");
+    // A fourth digit is no writer's settings: 04.5678 is not 04.567.
+    QTest::newRow("four digits of milliseconds")
+        << QByteArray("00:00:04.5678") << QByteArray("millièmes");
+    QTest::newRow("four digits in the full form")
+        << QByteArray("00:00:04.5678 line:0") << QByteArray("millièmes");
+}
+
+// The words of a step's report, as its detail text holds them.
+QByteArray Named(TTimeFault Fault)
+{
+    return Fault == tfMilliseconds ? "millièmes"
+        : Fault == tfSeconds       ? "secondes"
+        : Fault == tfMinutes       ? "minutes"
+                                   : "heures";
 }
 
 void TTimeFieldsTest::Normalises()
@@ -88,42 +104,65 @@ void TTimeFieldsTest::Normalises()
         }
         TTestConversion Conversion;
         Conversion.FSourceSubtitleFileFormat = Format;
-        Conversion.SetSource(Source + " --> x", 0);
-        const std::optional<TTimeText> Time = Conversion.GetCorrectTime(0, Source, 1);
-        QCOMPARE(!Time, Fails);
-        if (Time) {
-            QCOMPARE(Time->View().toByteArray(), Expected);
-            QVERIFY(Conversion.Log.isEmpty());
-        } else {
-            QVERIFY(Conversion.Log.size() >= 4);
-            QVERIFY2(Conversion.Log[3].contains(QString::fromUtf8(Expected)),
-                     qPrintable(Conversion.Log[3]));
-        }
+        // The end field, after which settings and coordinates may follow.
+        const TTimeField Time = Conversion.GetCorrectTime(0, Source, 2);
+        QCOMPARE(Time.Fault != tfNone, Fails);
+        QCOMPARE(Fails ? Named(Time.Fault) : Time.Text.View().toByteArray(), Expected);
+        QVERIFY(Conversion.Log.isEmpty());
     }
+}
+
+// Only blanks may stand between the start field and the arrow, and the caller has removed them.
+void TTimeFieldsTest::EndsTheStartAtTheArrow_data()
+{
+    QTest::addColumn<QByteArray>("Field");
+    QTest::addColumn<bool>("Read");
+    QTest::newRow("the full form") << QByteArray("00:00:03.000") << true;
+    QTest::newRow("short milliseconds") << QByteArray("00:03.5") << true;
+    QTest::newRow("a letter among the milliseconds") << QByteArray("00:00:03.0x0") << false;
+    QTest::newRow("a letter after them") << QByteArray("00:00:03.000x") << false;
+    QTest::newRow("a NUL after them") << QByteArray("00:00:03.000\0", 13) << false;
+    QTest::newRow("settings") << QByteArray("00:00:03.000align:start") << false;
+}
+
+void TTimeFieldsTest::EndsTheStartAtTheArrow()
+{
+    QFETCH(QByteArray, Field);
+    QFETCH(bool, Read);
+    TTestConversion Conversion;
+    Conversion.FSourceSubtitleFileFormat = sffVtt;
+    QCOMPARE(Conversion.GetCorrectTime(0, Field, 1).Fault == tfNone, Read);
+    char Quick[12];
+    QCOMPARE(CopyFullForm(Field, {'.', ','}, true, Quick), Read && Field.size() == 12);
+}
+
+// The report of a conversion, after its "- Analyse..." line.
+QStringList Report(const QString &Name, const QByteArray &Source)
+{
+    QTemporaryDir Folder;
+    WriteAll(Folder.filePath(Name), Source);
+    TTestConversion Conversion;
+    if (Conversion.Run(Folder.filePath(Name)) != "abort")
+        return {};
+    return Conversion.Log.mid(Conversion.Log.indexOf("- Analyse...") + 1);
 }
 
 void TTimeFieldsTest::ReportsFourLines()
 {
-    TTestConversion Conversion;
-    Conversion.FSourceSubtitleFileFormat = sffVtt;
-    Conversion.SetSource("x\nx\nx\nx\n00:00:01.000 --> 00:00:60.000\n", 4);
-    QVERIFY(!Conversion.GetCorrectTime(4, "00:00:60.000", 2));
-    QCOMPARE(Conversion.Log,
+    // The worked report, then what is wrong in the words a person mends it by.
+    QCOMPARE(Report("in.vtt", "WEBVTT\n\nx\nx\n00:00:01.000 --> 00:00:60.000\n"),
              QStringList({"",
                           "ERREUR : La ligne 5 du fichier source n'est pas conforme aux "
                           "spécifications WebVTT :",
                           "",
                           "Les secondes sont erronées dans le 2ème champ de temps : 00:00:01.000 "
-                          "--> 00:00:60.000"}));
+                          "--> 00:00:60.000",
+                          "En cause : 60 secondes dans le 2ème champ de temps."}));
 }
 
 void TTimeFieldsTest::ReportsHoursWithTheLineRepeated()
 {
-    TTestConversion Conversion;
-    Conversion.FSourceSubtitleFileFormat = sffSrt;
-    Conversion.SetSource("1a:00:00,000 --> 100:00:01,000", 0);
-    QVERIFY(!Conversion.GetCorrectTime(0, "1a:00:00,000", 1));
-    QCOMPARE(Conversion.Log,
+    QCOMPARE(Report("in.srt", "1a:00:00,000 --> 100:00:01,000"),
              QStringList({"",
                           "ERREUR : La ligne 1 du fichier source n'est pas conforme aux "
                           "spécifications SubRip (.srt) :",
