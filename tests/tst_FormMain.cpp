@@ -332,7 +332,7 @@ void TFormMainTest::HasItsLayout_data()
     Row("Label3", "Aidez-moi en me faisant un don :");
     Row("ImagePayPal");
     Row("Label1", "Si vous avez des questions ou");
-    Row("Label2", "des problèmes techniques avec cette apllication");
+    Row("Label2", "des problèmes techniques avec cette application");
     Row("Label4", "n'hésitez pas à m'écrire :");
     Row("LinkLabelEmail");
 }
