@@ -4,6 +4,7 @@
 #include "uFileSystem.h"
 #include "uMessages.h"
 #include "uDesktop.h"
+#include "uLabelFit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,8 +21,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#include <algorithm>
-#include <cmath>
 #include <QUrl>
 
 namespace {
@@ -109,7 +108,7 @@ void TFormMain::FormCreate()
     FitTexts();
     FCreated = true;
 
-    // All wiring in one place.
+    // All wiring in one place, but the screen's, which the window has once it is shown.
     connect(ButtonOpen, &QPushButton::clicked, this,
             [this] { Guarded([this] { ButtonOpenClick(); }); });
     connect(LinkLabelEmail, &QLabel::linkActivated, this,
@@ -139,68 +138,9 @@ void TFormMain::ShowPictures()
     ImagePayPal->setPixmap(BuiltInPicture(QStringLiteral("paypal"), QSize(230, 58), Density));
 }
 
-namespace {
-
-// How far the ink of a label's one line of text reaches above and below the line the font gives
-// it, in whole pixels: the label, its text of the size Text, drawn at the given density with a
-// line's room above and below.
-QMargins InkOvershoot(QLabel *Label, QSize Text, qreal Density)
-{
-    const int Room = Label->fontMetrics().height();
-    Label->setContentsMargins(0, Room, 0, Room);
-    Label->resize(Text.grownBy(Label->contentsMargins()));
-    QImage Canvas(QSizeF(QSizeF(Label->size()) * Density).toSize(),
-                  QImage::Format_ARGB32_Premultiplied);
-    Canvas.setDevicePixelRatio(Density);
-    Canvas.fill(Qt::transparent);
-    Label->render(&Canvas, {}, {}, QWidget::DrawChildren);
-    int Top = Canvas.height(), Bottom = -1;
-    for (int Y = 0; Y < Canvas.height(); ++Y) {
-        const auto *Row = reinterpret_cast<const QRgb *>(Canvas.constScanLine(Y));
-        if (std::any_of(Row, Row + Canvas.width(), [](QRgb Pixel) { return qAlpha(Pixel); })) {
-            Top = qMin(Top, Y);
-            Bottom = Y;
-        }
-    }
-    if (Bottom < 0)
-        return {};
-    const int Above = qMax(0, int(std::ceil(Room - Top / Density)));
-    const int Below = qMax(0, int(std::ceil((Bottom + 1) / Density - Room - Text.height())));
-    return QMargins(0, Above, 0, Below);
-}
-
-} // namespace
-
 void TFormMain::FitTexts()
 {
-    // Labels size themselves to their text, about the same centre (or left edge). The design is
-    // for Tahoma; a wider font makes a label smaller rather than wider than its panel.
-    for (QLabel *Label : findChildren<QLabel *>()) {
-        if (!Label->pixmap().isNull())
-            continue; // a picture
-        if (!FDesigned.contains(Label))
-            FDesigned.insert(Label, Label->geometry());
-        const QRect Designed = FDesigned.value(Label);
-        const int Room = Label->parentWidget()->width() - 4;
-        while (Label->sizeHint().width() > Room && Label->font().pointSizeF() > 6) {
-            QFont Smaller = Label->font();
-            Smaller.setPointSizeF(Smaller.pointSizeF() - 0.5);
-            Label->setFont(Smaller);
-        }
-        // A label's size is its text's and its margins': the text is laid out once for its font,
-        // not again for each margin tried.
-        const QSize Text = Label->sizeHint().shrunkBy(Label->contentsMargins());
-        // A box one line of the font high holds the font's ascent and descent, but some glyphs
-        // reach past them: the accent of "É" in Tahoma as FreeType draws it, unhinted. The box
-        // grows by what the ink overshoots, as drawn on this screen, the text staying put.
-        const QMargins Overshoot = InkOvershoot(Label, Text, devicePixelRatioF());
-        Label->setContentsMargins(Overshoot);
-        Label->resize(Text.grownBy(Overshoot));
-        const int Left = Label->alignment() & Qt::AlignHCenter
-            ? Designed.center().x() - Label->width() / 2
-            : Designed.x();
-        Label->move(Left, Designed.y() - Overshoot.top());
-    }
+    FitLabels(this, FDesigned);
     ButtonOpen->resize(qMax(265, ButtonOpen->sizeHint().width()), ButtonOpen->height());
 }
 
@@ -410,34 +350,44 @@ void TFormMain::PreviewKey(QKeyEvent *Key)
 bool TFormMain::eventFilter(QObject *Watched, QEvent *Event)
 {
     const QEvent::Type Type = Event->type();
-    if ((Type == QEvent::KeyPress || Type == QEvent::KeyRelease) && Watched == focusWidget()) {
-        auto *Key = static_cast<QKeyEvent *>(Event);
-        PreviewKey(Key);
-        // One stop for the link label, as for any control: Tab leaves it from its only link.
-        if (Watched == LinkLabelEmail && Type == QEvent::KeyPress
-            && (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab)
-            && LinkLabelEmail->hasSelectedText()) {
-            focusNextPrevChild(Key->key() == Qt::Key_Tab);
-            return true;
-        }
-    } else if (Type == QEvent::FocusIn && Watched == LinkLabelEmail) {
-        // Reached by Tab, the label shows its link at once, ready for Enter.
-        const Qt::FocusReason Reason = static_cast<QFocusEvent *>(Event)->reason();
-        if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason) {
-            QKeyEvent Tab(QEvent::KeyPress,
-                          Reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
-                          Qt::NoModifier);
-            QCoreApplication::sendEvent(LinkLabelEmail, &Tab);
-        }
-    } else if (Type == QEvent::MouseButtonRelease
-               && (Watched == ImagePayPal || Watched == ImageKorvane)) {
-        auto *Mouse = static_cast<QMouseEvent *>(Event);
-        auto *Picture = static_cast<QWidget *>(Watched);
-        if (Mouse->button() == Qt::LeftButton
-            && Picture->rect().contains(Mouse->position().toPoint()))
-            Guarded([&] { Watched == ImagePayPal ? ImagePayPalClick() : ImageKorvaneClick(); });
-    }
+    if ((Type == QEvent::KeyPress || Type == QEvent::KeyRelease) && Watched == focusWidget())
+        return ChildKey(Watched, static_cast<QKeyEvent *>(Event))
+            || QWidget::eventFilter(Watched, Event);
+    if (Type == QEvent::FocusIn && Watched == LinkLabelEmail)
+        LinkLabelEmailFocusIn(static_cast<QFocusEvent *>(Event)->reason());
+    else if (Type == QEvent::MouseButtonRelease
+             && (Watched == ImagePayPal || Watched == ImageKorvane))
+        PictureMouseUp(static_cast<QWidget *>(Watched), static_cast<QMouseEvent *>(Event));
     return QWidget::eventFilter(Watched, Event);
+}
+
+bool TFormMain::ChildKey(QObject *Watched, QKeyEvent *Key)
+{
+    PreviewKey(Key);
+    // One stop for the link label, as for any control: Tab leaves it from its only link.
+    if (Watched == LinkLabelEmail && Key->type() == QEvent::KeyPress
+        && (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab)
+        && LinkLabelEmail->hasSelectedText()) {
+        focusNextPrevChild(Key->key() == Qt::Key_Tab);
+        return true;
+    }
+    return false;
+}
+
+// Reached by Tab, the label shows its link at once, ready for Enter.
+void TFormMain::LinkLabelEmailFocusIn(Qt::FocusReason Reason)
+{
+    if (Reason != Qt::TabFocusReason && Reason != Qt::BacktabFocusReason)
+        return;
+    QKeyEvent Tab(QEvent::KeyPress, Reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(LinkLabelEmail, &Tab);
+}
+
+void TFormMain::PictureMouseUp(QWidget *Picture, QMouseEvent *Mouse)
+{
+    if (Mouse->button() == Qt::LeftButton && Picture->rect().contains(Mouse->position().toPoint()))
+        Guarded([&] { Picture == ImagePayPal ? ImagePayPalClick() : ImageKorvaneClick(); });
 }
 
 void TFormMain::OpenAddress(const QString &Address)

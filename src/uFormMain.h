@@ -58,6 +58,10 @@ private:
     template<typename THandler> void Guarded(THandler &&Handler);
     void OpenAddress(const QString &Address);
     void PreviewKey(QKeyEvent *Key);
+    // The window's share of its children's events: true when the key is taken.
+    bool ChildKey(QObject *Watched, QKeyEvent *Key);
+    void LinkLabelEmailFocusIn(Qt::FocusReason Reason);
+    void PictureMouseUp(QWidget *Picture, QMouseEvent *Mouse);
     // OpenSubtitleFile, with the question of the repairs where they would convert the file.
     void ConvertFile(const QString &FileName);
 
