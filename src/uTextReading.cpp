@@ -42,10 +42,9 @@ void TTextReading::DecodedBeyondAscii(TSourceText &Source)
     Source.CheckUtf8FromHere();
 }
 
-bool TTextReading::MustStartAgain(TSourceText &Source, bool AtEnd)
+bool TTextReading::StartsAgain(TSourceText &Source, bool AtEnd)
 {
-    if (!TakenForUtf8()
-        || (Source.IsUtf8() && !(AtEnd && FDecodedBeyondAscii && !Source.IsUtf8Throughout())))
+    if (Source.IsUtf8() && !(AtEnd && FDecodedBeyondAscii && !Source.IsUtf8Throughout()))
         return false;
     FTakenForUtf8 = false;
     FDecodedBeyondAscii = false;

@@ -52,9 +52,15 @@ public:
     void DecodedBeyondAscii(TSourceText &Source);
     // Whether the pass must start again, as far as Source is read (AtEnd: all of it): text taken
     // for UTF-8 that is not is read in the code page from then on.
-    bool MustStartAgain(TSourceText &Source, bool AtEnd);
+    bool MustStartAgain(TSourceText &Source, bool AtEnd)
+    {
+        // Asked after every line: what most lines need to know, inline.
+        return TakenForUtf8() && (AtEnd || !Source.IsUtf8()) && StartsAgain(Source, AtEnd);
+    }
 
 private:
+    bool StartsAgain(TSourceText &Source, bool AtEnd);
+
     TTextMark FMark;
     bool FTargetUtf8Only;
     uint FCodePage;

@@ -194,19 +194,3 @@ TTimeRepair ReadAsPlayers(QByteArrayView Field, TTimeSeparators Separators, bool
         Repair.Milliseconds = -Repair.Milliseconds;
     return Repair;
 }
-
-bool CopyFullForm(QByteArrayView Field, TTimeSeparators Separators, bool Start, char *Out)
-{
-    if (Field.size() < 12 || Field[2] != ':' || Field[5] != ':' || Field[8] != Separators.Source)
-        return false;
-    if (Field.size() > 12 && (Start || IsDigit(Field[12])))
-        return false;
-    for (int I : {0, 1, 3, 4, 6, 7, 9, 10, 11})
-        if (Field[I] < '0' || Field[I] > '9')
-            return false;
-    if (Field[3] > '5' || Field[6] > '5')
-        return false;
-    std::memcpy(Out, Field.data(), 12);
-    Out[8] = Separators.Target;
-    return true;
-}

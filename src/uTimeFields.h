@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <array>
+#include <cstring>
 
 // A normalised time field: hours of two digits or more, MM:SS, the target's decimal separator,
 // three-digit milliseconds.
@@ -47,8 +48,23 @@ TTimeField ReadTimeField(QByteArrayView Field, TTimeSeparators Separators, bool 
 
 // The full form HH:MM:SS.mmm, by far the most common, read in place: its twelve bytes written at
 // Out with the target's separator, and true; false, with nothing written, for any other form.
-// What may follow it, ReadTimeField leaves too.
-bool CopyFullForm(QByteArrayView Field, TTimeSeparators Separators, bool Start, char *Out);
+// What may follow it, ReadTimeField leaves too. Asked of every field: inline.
+inline bool CopyFullForm(QByteArrayView Field, TTimeSeparators Separators, bool Start, char *Out)
+{
+    auto IsDigit = [](char C) { return C >= '0' && C <= '9'; };
+    if (Field.size() < 12 || Field[2] != ':' || Field[5] != ':' || Field[8] != Separators.Source)
+        return false;
+    if (Field.size() > 12 && (Start || IsDigit(Field[12])))
+        return false;
+    for (int I : {0, 1, 3, 4, 6, 7, 9, 10, 11})
+        if (!IsDigit(Field[I]))
+            return false;
+    if (Field[3] > '5' || Field[6] > '5')
+        return false;
+    std::memcpy(Out, Field.data(), 12);
+    Out[8] = Separators.Target;
+    return true;
+}
 
 // What the writer of a malformed time field got wrong, where it is plain.
 enum TTimeCause {
