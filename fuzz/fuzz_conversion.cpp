@@ -81,15 +81,7 @@ template<class TReader> void CheckQuickRoad(QByteArrayView Bytes)
 // reading gives the same twelve bytes.
 void CheckTimeFields(QByteArrayView Bytes)
 {
-    auto Bare = [](QByteArrayView Field) {
-        QByteArray Kept;
-        for (char C : Field)
-            if (C != ' ' && C != '\t')
-                Kept.append(C);
-        while (!Field.isEmpty() && (Field.front() == ' ' || Field.front() == '\t'))
-            Field = Field.sliced(1);
-        return std::pair {Field, Kept};
-    };
+    QByteArray Buffer;
     for (qsizetype Arrow = Bytes.indexOf("-->"); Arrow >= 0;
          Arrow = Bytes.indexOf("-->", Arrow + 1)) {
         qsizetype Start = Arrow, End = Arrow + 3;
@@ -101,7 +93,8 @@ void CheckTimeFields(QByteArrayView Bytes)
             = {Bytes.sliced(Start, Arrow - Start), Bytes.sliced(Arrow + 3, End - Arrow - 3)};
         for (const QByteArrayView &Field : Fields) {
             const bool IsStart = &Field == Fields;
-            const auto [InPlace, WithoutBlanks] = Bare(Field);
+            const QByteArrayView InPlace = Trimmed(Field);
+            const QByteArrayView WithoutBlanks = WithoutSpaces(InPlace, Buffer);
             for (const TTimeSeparators Separators : {TTimeSeparators {'.', ','}, {',', '.'}}) {
                 char Quick[12];
                 if (!CopyFullForm(InPlace, Separators, IsStart, Quick))

@@ -44,22 +44,6 @@ QString OtherFormatOf(QByteArrayView Line)
 // Repairs logged one line each, then how many more.
 constexpr qsizetype MaxRepairLines = 20;
 
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
-
-// Field without the spaces and tabs at either end: WebVTT allows any run of them around the
-// arrow, and SubRip readers skip them too.
-QByteArrayView Trimmed(QByteArrayView Field)
-{
-    while (!Field.isEmpty() && IsBlank(Field.front()))
-        Field = Field.sliced(1);
-    while (!Field.isEmpty() && IsBlank(Field.back()))
-        Field.chop(1);
-    return Field;
-}
-
 // A SubRip cue number: digits alone on their line.
 bool IsCueNumber(QByteArrayView Line)
 {
@@ -70,18 +54,6 @@ bool IsCueNumber(QByteArrayView Line)
         if (C < '0' || C > '9')
             return false;
     return true;
-}
-
-// A trimmed Field without the spaces inside it, copied into Buffer if it holds any.
-QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
-{
-    if (!std::memchr(Field.data(), ' ', size_t(Field.size())))
-        return Field;
-    Buffer.resize(0);
-    for (char C : Field)
-        if (C != ' ')
-            Buffer.append(C);
-    return Buffer;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <array>
 #include <cstring>
@@ -38,6 +39,31 @@ struct TTimeField
     TTimeText Text;
     TTimeFault Fault = tfNone;
 };
+
+// Field without the spaces and tabs at either end: WebVTT allows any run of them around the
+// arrow, and SubRip readers skip them too. Asked of every line: inline.
+inline QByteArrayView Trimmed(QByteArrayView Field)
+{
+    auto IsBlank = [](char C) { return C == ' ' || C == '\t'; };
+    while (!Field.isEmpty() && IsBlank(Field.front()))
+        Field = Field.sliced(1);
+    while (!Field.isEmpty() && IsBlank(Field.back()))
+        Field.chop(1);
+    return Field;
+}
+
+// A trimmed Field without the spaces inside it, copied into Buffer if it holds any: what
+// ReadTimeField is given.
+inline QByteArrayView WithoutSpaces(QByteArrayView Field, QByteArray &Buffer)
+{
+    if (!std::memchr(Field.data(), ' ', size_t(Field.size())))
+        return Field;
+    Buffer.resize(0);
+    for (char C : Field)
+        if (C != ' ')
+            Buffer.append(C);
+    return Buffer;
+}
 
 // Reads a time field, its blanks already removed, backwards from its decimal separator:
 // milliseconds after it (one to three digits, and no fourth), then seconds and minutes of one or
